@@ -1,0 +1,20 @@
+# Every source under a folder joins its target, so adding a file never means
+# editing a list. Kernels for one instruction set live in files named for it
+# and only those files are compiled for it.
+function(morva_glob_sources out)
+  set(all)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND all ${sources})
+  endforeach()
+  foreach(source IN LISTS all)
+    if(source MATCHES "_avx2\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+    elseif(source MATCHES "_sse41\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-msse4.1")
+    elseif(source MATCHES "_ssse3\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-mssse3")
+    endif()
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,32 @@
+// The COM subset the engine calls: IUnknown, the task allocator and the
+// run-time lookup of CoInitializeEx.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) = 0;
+  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
+  virtual ULONG STDMETHODCALLTYPE Release() = 0;
+
+ protected:
+  ~IUnknown() = default;
+};
+
+inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
+
+void* CoTaskMemAlloc(std::size_t bytes);
+void CoTaskMemFree(void* block);
+
+// Makes the next `count` task allocations fail; 0 restores normal behaviour.
+void PlatformFailTaskAllocs(int count);
+
+// The COM runtime is a module named "ole32.dll" that the process may hold;
+// callers look CoInitializeEx up in it at run time.
+using CoInitializeExFn = HRESULT (*)(void* reserved, DWORD flags);
+inline constexpr char16_t kComRuntimeModule[] = u"ole32.dll";
+
+// Forwards to the COM runtime's CoUninitialize; does nothing without one.
+void CoUninitialize();

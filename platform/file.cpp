@@ -1,0 +1,135 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/kernel_object.h"
+#include "platform/sync.h"
+#include "platform/wide_string.h"
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+class FileObject final : public KernelObject {
+ public:
+  explicit FileObject(int descriptor) : descriptor(descriptor) {}
+  ~FileObject() override { close(descriptor); }
+  DWORD Wait(DWORD) override { return WAIT_FAILED; }
+
+  const int descriptor;
+};
+
+FileObject* AsFile(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return dynamic_cast<FileObject*>(AsKernelObject(handle));
+}
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case EINVAL:
+      return ERROR_NEGATIVE_SEEK;
+    default:
+      return ERROR_INVALID_PARAMETER;
+  }
+}
+
+}  // namespace
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD error) { lastError = error; }
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* security, DWORD disposition, DWORD /*flags*/,
+                   HANDLE templateFile) {
+  if (path == nullptr || access != GENERIC_READ || security != nullptr || disposition != OPEN_EXISTING ||
+      templateFile != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int descriptor = open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* file = new (std::nothrow) FileObject(descriptor);
+  if (file == nullptr) {
+    close(descriptor);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<KernelObject*>(file);
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* bytesRead, void* overlapped) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  FileObject* file = AsFile(handle);
+  if (file == nullptr || overlapped != nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD total = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (total < bytes) {
+    const ssize_t got = read(file->descriptor, out + total, bytes - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return FALSE;
+    }
+    if (got == 0) break;
+    total += static_cast<DWORD>(got);
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distanceLow, LONG* distanceHigh, DWORD method) {
+  FileObject* file = AsFile(handle);
+  if (file == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  // Without a high half the distance is the 32-bit signed low half alone.
+  const LONGLONG distance = distanceHigh != nullptr
+                                ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                                        static_cast<DWORD>(distanceLow))
+                                : static_cast<LONGLONG>(distanceLow);
+  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  const off_t position = lseek(file->descriptor, static_cast<off_t>(distance), whence);
+  if (position < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+  return static_cast<DWORD>(position);
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
+  FileObject* file = AsFile(handle);
+  struct stat status;
+  if (file == nullptr || fstat(file->descriptor, &status) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(status.st_size) >> 32);
+  return static_cast<DWORD>(status.st_size);
+}
