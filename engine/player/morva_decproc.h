@@ -1,0 +1,18 @@
+// A decoder wrapper: one stream's packets in, whole YV12 pictures or runs
+// of 16-bit PCM out, each in a new 32-byte-aligned block.
+#pragma once
+
+#include "platform/media_records.h"
+
+inline constexpr IID IID_IMorvaDecproc = {0x7E73ED51, 0x08A3, 0x431E, {0xB7, 0x78, 0xB0, 0x1C, 0x07, 0x2D, 0xD6, 0x83}};
+
+struct IMorvaDecproc : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  // The bytes in the block now in `out`, or 0. The caller frees (with
+  // _aligned_free) any block it receives with a result below 1.
+  virtual int STDMETHODCALLTYPE Decode(const BYTE* data, int* size, BYTE** out) = 0;
+
+ protected:
+  ~IMorvaDecproc() = default;
+};
