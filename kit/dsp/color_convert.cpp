@@ -51,17 +51,16 @@ RgbRowFn UnpackRow(KitRgbFormat format) {
 // `width` pixels (even) of one output row.
 void YuvRowToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width, KitRgbFormat format) {
   const RgbRowFn pack = PackRow(format);
+  if (pack == nullptr) {
+    selectedKernels.yuvToArgb(y, u, v, dst, width);
+    return;
+  }
   const int bytes = KitRgbBytesPerPixel(format);
   alignas(32) uint8_t argb[4 * kChunk];
   for (int x = 0; x < width; x += kChunk) {
     const int count = std::min(kChunk, width - x);
-    uint8_t* out = dst + static_cast<ptrdiff_t>(x) * bytes;
-    if (pack == nullptr) {
-      selectedKernels.yuvToArgb(y + x, u + x / 2, v + x / 2, out, count);
-    } else {
-      selectedKernels.yuvToArgb(y + x, u + x / 2, v + x / 2, argb, count);
-      pack(argb, out, count);
-    }
+    selectedKernels.yuvToArgb(y + x, u + x / 2, v + x / 2, argb, count);
+    pack(argb, dst + static_cast<ptrdiff_t>(x) * bytes, count);
   }
 }
 

@@ -13,32 +13,63 @@ namespace {
 __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 void Store(uint8_t* p, __m256i value) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), value); }
 __m256i Widen(__m128i bytes) { return _mm256_cvtepu8_epi16(bytes); }
-__m128i LoadHalf(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 // Undoes the in-lane interleave of two packs: 32-bit units 0,4,1,5,2,6,3,7.
 __m256i RestoreOrder(__m256i packed) { return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
 
-__m256i Clamp255(__m256i value) {
-  return _mm256_min_epi16(_mm256_max_epi16(value, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+// The chroma terms of sixteen chroma samples (thirty-two pixels), each
+// computed once and then spread over its pixel pair.
+struct ChromaTerms {
+  __m256i blue, green, red;
+};
+
+ChromaTerms ChromaTerms16(const uint8_t* u, const uint8_t* v) {
+  const __m256i du = _mm256_sub_epi16(Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u))), _mm256_set1_epi16(128));
+  const __m256i dv = _mm256_sub_epi16(Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))), _mm256_set1_epi16(128));
+  return {_mm256_mullo_epi16(du, _mm256_set1_epi16(kUToB)),
+          _mm256_add_epi16(_mm256_mullo_epi16(du, _mm256_set1_epi16(kUToG)), _mm256_mullo_epi16(dv, _mm256_set1_epi16(kVToG))),
+          _mm256_mullo_epi16(dv, _mm256_set1_epi16(kVToR))};
 }
 
-void StorePixels16(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb) {
-  const __m256i luma = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
-  const __m256i y257 = _mm256_or_si256(luma, _mm256_slli_epi16(luma, 8));
-  const __m256i du = _mm256_sub_epi16(Widen(_mm_unpacklo_epi8(LoadHalf(u), LoadHalf(u))), _mm256_set1_epi16(128));
-  const __m256i dv = _mm256_sub_epi16(Widen(_mm_unpacklo_epi8(LoadHalf(v), LoadHalf(v))), _mm256_set1_epi16(128));
+struct Channels16 {
+  __m256i b, g, r;
+};
+
+// Sixteen pixels from luma times 257 and their chroma terms, in Q6.
+Channels16 Channels(__m256i y257, __m256i blue, __m256i green, __m256i red) {
   const __m256i yTerm = _mm256_sub_epi16(_mm256_mulhi_epu16(y257, _mm256_set1_epi16(kYMul)), _mm256_set1_epi16(kYBias));
-  const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(yTerm, _mm256_mullo_epi16(du, _mm256_set1_epi16(kUToB))), 6);
-  const __m256i chromaG = _mm256_add_epi16(_mm256_mullo_epi16(du, _mm256_set1_epi16(kUToG)),
-                                           _mm256_mullo_epi16(dv, _mm256_set1_epi16(kVToG)));
-  const __m256i g = _mm256_srai_epi16(_mm256_sub_epi16(yTerm, chromaG), 6);
-  const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(yTerm, _mm256_mullo_epi16(dv, _mm256_set1_epi16(kVToR))), 6);
-  const __m256i bg = _mm256_or_si256(Clamp255(b), _mm256_slli_epi16(Clamp255(g), 8));
-  const __m256i ra = _mm256_or_si256(Clamp255(r), _mm256_set1_epi16(static_cast<short>(0xFF00)));
-  const __m256i low = _mm256_unpacklo_epi16(bg, ra);   // pixels 0-3 | 8-11
-  const __m256i high = _mm256_unpackhi_epi16(bg, ra);  // pixels 4-7 | 12-15
-  Store(argb, _mm256_permute2x128_si256(low, high, 0x20));
-  Store(argb + 32, _mm256_permute2x128_si256(low, high, 0x31));
+  return {_mm256_srai_epi16(_mm256_adds_epi16(yTerm, blue), 6), _mm256_srai_epi16(_mm256_sub_epi16(yTerm, green), 6),
+          _mm256_srai_epi16(_mm256_add_epi16(yTerm, red), 6)};
+}
+
+// Thirty-two pixels. The in-lane unpacks give the halves pixels 0-7 | 16-23
+// and 8-15 | 24-31; packing the two halves restores the natural order.
+void StorePixels32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb) {
+  const ChromaTerms chroma = ChromaTerms16(u, v);
+  const __m256i luma = Load(y);
+  const Channels16 low = Channels(_mm256_unpacklo_epi8(luma, luma), _mm256_unpacklo_epi16(chroma.blue, chroma.blue),
+                                  _mm256_unpacklo_epi16(chroma.green, chroma.green),
+                                  _mm256_unpacklo_epi16(chroma.red, chroma.red));
+  const Channels16 high = Channels(_mm256_unpackhi_epi8(luma, luma), _mm256_unpackhi_epi16(chroma.blue, chroma.blue),
+                                   _mm256_unpackhi_epi16(chroma.green, chroma.green),
+                                   _mm256_unpackhi_epi16(chroma.red, chroma.red));
+  // Still lane-split: bytes of pixels 0-15 | 16-31.
+  const __m256i b = _mm256_packus_epi16(low.b, high.b);
+  const __m256i g = _mm256_packus_epi16(low.g, high.g);
+  const __m256i r = _mm256_packus_epi16(low.r, high.r);
+  const __m256i alpha = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i bgLow = _mm256_unpacklo_epi8(b, g);   // 0-7 | 16-23
+  const __m256i bgHigh = _mm256_unpackhi_epi8(b, g);  // 8-15 | 24-31
+  const __m256i raLow = _mm256_unpacklo_epi8(r, alpha);
+  const __m256i raHigh = _mm256_unpackhi_epi8(r, alpha);
+  const __m256i p0 = _mm256_unpacklo_epi16(bgLow, raLow);    // 0-3 | 16-19
+  const __m256i p1 = _mm256_unpackhi_epi16(bgLow, raLow);    // 4-7 | 20-23
+  const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh);  // 8-11 | 24-27
+  const __m256i p3 = _mm256_unpackhi_epi16(bgHigh, raHigh);  // 12-15 | 28-31
+  Store(argb, _mm256_permute2x128_si256(p0, p1, 0x20));
+  Store(argb + 32, _mm256_permute2x128_si256(p2, p3, 0x20));
+  Store(argb + 64, _mm256_permute2x128_si256(p0, p1, 0x31));
+  Store(argb + 96, _mm256_permute2x128_si256(p2, p3, 0x31));
 }
 
 // One colour byte of sixteen pixels as 16-bit lanes, in the order
@@ -83,7 +114,7 @@ __m128i ChromaBytes(__m256i first, __m256i second) {
 }  // namespace
 
 void YuvToArgbRow_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width) {
-  for (int x = 0; x < width; x += 16) StorePixels16(y + x, u + x / 2, v + x / 2, argb + 4 * x);
+  for (int x = 0; x < width; x += kAvx2YuvStep) StorePixels32(y + x, u + x / 2, v + x / 2, argb + 4 * x);
 }
 
 void ArgbToYRow_AVX2(const uint8_t* argb, uint8_t* y, int width) {

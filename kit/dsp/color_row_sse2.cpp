@@ -13,15 +13,12 @@ __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const _
 __m128i LoadHalf(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 void Store(uint8_t* p, __m128i value) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value); }
 
-// Eight pixels from luma times 257 and chroma as 16-bit lanes.
-void StorePixels8(__m128i y257, __m128i u, __m128i v, uint8_t* argb) {
+// Eight pixels from luma times 257 and the chroma terms of their pairs.
+void StorePixels8(__m128i y257, __m128i blue, __m128i green, __m128i red, uint8_t* argb) {
   const __m128i yTerm = _mm_sub_epi16(_mm_mulhi_epu16(y257, _mm_set1_epi16(kYMul)), _mm_set1_epi16(kYBias));
-  const __m128i du = _mm_sub_epi16(u, _mm_set1_epi16(128));
-  const __m128i dv = _mm_sub_epi16(v, _mm_set1_epi16(128));
-  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(yTerm, _mm_mullo_epi16(du, _mm_set1_epi16(kUToB))), 6);
-  const __m128i chromaG = _mm_add_epi16(_mm_mullo_epi16(du, _mm_set1_epi16(kUToG)), _mm_mullo_epi16(dv, _mm_set1_epi16(kVToG)));
-  const __m128i g = _mm_srai_epi16(_mm_sub_epi16(yTerm, chromaG), 6);
-  const __m128i r = _mm_srai_epi16(_mm_add_epi16(yTerm, _mm_mullo_epi16(dv, _mm_set1_epi16(kVToR))), 6);
+  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(yTerm, blue), 6);
+  const __m128i g = _mm_srai_epi16(_mm_sub_epi16(yTerm, green), 6);
+  const __m128i r = _mm_srai_epi16(_mm_add_epi16(yTerm, red), 6);
   const __m128i blueRed = _mm_packus_epi16(b, r);
   const __m128i greenAlpha = _mm_packus_epi16(g, _mm_set1_epi16(255));
   const __m128i bg = _mm_unpacklo_epi8(blueRed, greenAlpha);
@@ -63,15 +60,21 @@ __m128i Chroma4(__m128i a, __m128i b, __m128i c, int ka, int kb, int kc) {
 
 }  // namespace
 
+// The chroma terms are computed once per sample and then spread over its
+// pixel pair.
 void YuvToArgbRow_SSE2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width) {
   const __m128i zero = _mm_setzero_si128();
   for (int x = 0; x < width; x += kSse2YuvStep) {
     const __m128i luma = Load(y + x);
-    const __m128i u2 = _mm_unpacklo_epi8(LoadHalf(u + x / 2), LoadHalf(u + x / 2));
-    const __m128i v2 = _mm_unpacklo_epi8(LoadHalf(v + x / 2), LoadHalf(v + x / 2));
-    StorePixels8(_mm_unpacklo_epi8(luma, luma), _mm_unpacklo_epi8(u2, zero), _mm_unpacklo_epi8(v2, zero), argb + 4 * x);
-    StorePixels8(_mm_unpackhi_epi8(luma, luma), _mm_unpackhi_epi8(u2, zero), _mm_unpackhi_epi8(v2, zero),
-                 argb + 4 * x + 32);
+    const __m128i du = _mm_sub_epi16(_mm_unpacklo_epi8(LoadHalf(u + x / 2), zero), _mm_set1_epi16(128));
+    const __m128i dv = _mm_sub_epi16(_mm_unpacklo_epi8(LoadHalf(v + x / 2), zero), _mm_set1_epi16(128));
+    const __m128i blue = _mm_mullo_epi16(du, _mm_set1_epi16(kUToB));
+    const __m128i green = _mm_add_epi16(_mm_mullo_epi16(du, _mm_set1_epi16(kUToG)), _mm_mullo_epi16(dv, _mm_set1_epi16(kVToG)));
+    const __m128i red = _mm_mullo_epi16(dv, _mm_set1_epi16(kVToR));
+    StorePixels8(_mm_unpacklo_epi8(luma, luma), _mm_unpacklo_epi16(blue, blue), _mm_unpacklo_epi16(green, green),
+                 _mm_unpacklo_epi16(red, red), argb + 4 * x);
+    StorePixels8(_mm_unpackhi_epi8(luma, luma), _mm_unpackhi_epi16(blue, blue), _mm_unpackhi_epi16(green, green),
+                 _mm_unpackhi_epi16(red, red), argb + 4 * x + 32);
   }
 }
 

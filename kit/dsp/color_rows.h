@@ -33,7 +33,7 @@ void YuvToArgbRow_SSE2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
 void ArgbToYRow_SSE2(const uint8_t* argb, uint8_t* y, int width);
 void ArgbToUvRow_SSE2(const uint8_t* top, const uint8_t* bottom, uint8_t* u, uint8_t* v, int width);
 
-inline constexpr int kAvx2YuvStep = 16;
+inline constexpr int kAvx2YuvStep = 32;
 inline constexpr int kAvx2ArgbStep = 32;
 void YuvToArgbRow_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width);
 void ArgbToYRow_AVX2(const uint8_t* argb, uint8_t* y, int width);
