@@ -8,13 +8,16 @@ namespace {
 constexpr int kHorizontalShift = kResizeWeightBits - kResizeIntermediateBits;
 constexpr int kVerticalShift = kResizeWeightBits + kResizeIntermediateBits;
 
-template <int Channels>
+// FixedTaps 0 reads the tap count from the filter; the common counts get
+// their own copies so that the tap loop unrolls.
+template <int Channels, int FixedTaps>
 void FilterRow(const std::uint8_t* src, const KitAxisFilter& filter, int width, std::int16_t* out) {
+  const int taps = FixedTaps != 0 ? FixedTaps : filter.taps;
   const std::int16_t* weights = filter.weights;
-  for (int d = 0; d < width; ++d, weights += filter.taps, out += Channels) {
+  for (int d = 0; d < width; ++d, weights += taps, out += Channels) {
     const std::uint8_t* pixel = src + static_cast<std::ptrdiff_t>(filter.first[d]) * Channels;
     std::int32_t sums[Channels] = {};
-    for (int k = 0; k < filter.taps; ++k, pixel += Channels) {
+    for (int k = 0; k < taps; ++k, pixel += Channels) {
       for (int c = 0; c < Channels; ++c) sums[c] += weights[k] * pixel[c];
     }
     // Arithmetic shift: rounds half up for negative sums as well.
@@ -24,14 +27,24 @@ void FilterRow(const std::uint8_t* src, const KitAxisFilter& filter, int width, 
   }
 }
 
+template <int Channels>
+void FilterRowForTaps(const std::uint8_t* src, const KitAxisFilter& filter, int width, std::int16_t* out) {
+  switch (filter.taps) {
+    case 2: FilterRow<Channels, 2>(src, filter, width, out); break;
+    case 4: FilterRow<Channels, 4>(src, filter, width, out); break;
+    case 6: FilterRow<Channels, 6>(src, filter, width, out); break;
+    default: FilterRow<Channels, 0>(src, filter, width, out); break;
+  }
+}
+
 }  // namespace
 
 void ResizeRowHorizontal(int channels, const std::uint8_t* src, const KitAxisFilter& filter, int width,
                          std::int16_t* out) {
   switch (channels) {
-    case 1: FilterRow<1>(src, filter, width, out); break;
-    case 3: FilterRow<3>(src, filter, width, out); break;
-    default: FilterRow<4>(src, filter, width, out); break;
+    case 1: FilterRowForTaps<1>(src, filter, width, out); break;
+    case 3: FilterRowForTaps<3>(src, filter, width, out); break;
+    default: FilterRowForTaps<4>(src, filter, width, out); break;
   }
 }
 
