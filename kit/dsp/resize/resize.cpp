@@ -1,6 +1,7 @@
 #include "kit/dsp/resize/resize.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kit/dsp/resize/resize_axis_filter.h"
 #include "kit/dsp/resize/resize_rows.h"
