@@ -32,7 +32,7 @@ bool ValidInterpolation(KitInterpolation interpolation) {
 
 bool ValidChannels(int channels) { return channels == 1 || channels == 3 || channels == 4; }
 
-// Where each table lies inside the specification buffer.
+// Where each table lies inside the spec record.
 struct SpecLayout {
   int horizontalTaps = 0;
   int verticalTaps = 0;
