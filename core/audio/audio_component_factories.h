@@ -1,7 +1,7 @@
 // Factories of the three audio components, for the component table.
 #pragma once
 
-#include "platform/win_types.h"
+#include "core/table/core_component_table.h"
 
 void* CreateSampleConverter(DWORD version);
 void* CreateAudioResampler(DWORD version);
