@@ -71,18 +71,13 @@ void FoldBack(MatrixWriter& w, SpeakerGroups in, SpeakerGroups out) {
 void FoldSide(MatrixWriter& w, SpeakerGroups in, SpeakerGroups out) {
   if (in.side != 2 || out.side != 0) return;
   const bool shared = in.back >= 1;
-  if (out.back == 2) {
+  if (out.back == 1 || out.back == 2) {
+    // One back output is BC, two are BL and BR.
+    const int backLeft = out.back == 2 ? kBL : kBC;
+    const int backRight = out.back == 2 ? kBR : kBC;
     const double weight = shared ? kR : 1.0;
-    w.Set(kSL, kBL, weight);
-    w.Set(kSR, kBR, weight);
-    if (shared) {
-      w.Set(kSL, kFL, kR);
-      w.Set(kSR, kFR, kR);
-    }
-  } else if (out.back == 1) {
-    const double weight = shared ? kR : 1.0;
-    w.Set(kSL, kBC, weight);
-    w.Set(kSR, kBC, weight);
+    w.Set(kSL, backLeft, weight);
+    w.Set(kSR, backRight, weight);
     if (shared) {
       w.Set(kSL, kFL, kR);
       w.Set(kSR, kFR, kR);
