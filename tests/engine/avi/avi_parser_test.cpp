@@ -134,6 +134,7 @@ TEST(AviParserTest, Mp3TimingIsFixedOnlyWhenTheRateIsWrong) {
   for (DWORD rate : {16000u, 44100u}) {
     AviTestStream mp3 = TestAudio({1152});
     mp3.format = WaveFormat(0x55, 2, 44100, 1152, 0);
+    mp3.scale = 1;
     mp3.rate = rate;
     DemuxerHarness h(WriteTestAvi({mp3}).bytes);
     ASSERT_EQ(h.Open(), S_OK);

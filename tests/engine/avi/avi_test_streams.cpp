@@ -24,8 +24,9 @@ AviTestStream TestVideo(int count, int size, int keyEvery) {
 AviTestStream TestAudio(const std::vector<int>& sizes, WORD blockAlign, const std::string& chunkId) {
   AviTestStream s;
   s.type = MAKEFOURCC('a', 'u', 'd', 's');
-  s.scale = 1;
-  s.rate = 11025 * blockAlign;
+  // Time counts blocks: rate / scale blocks per second.
+  s.scale = blockAlign;
+  s.rate = 11025u * blockAlign;
   s.format = WaveFormat(1, 2, 11025, blockAlign, 16);
   s.chunkId = chunkId;
   int seed = 100;
