@@ -125,8 +125,8 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   if (FAILED(ReadPayloadSize(stream, entry, n, &size))) return E_FAIL;
   // A payload larger than the rest of the file cannot be read; it is
   // refused before its block is allocated.
-  const LONGLONG position = reader->GetPosition();
-  if (size > INT_MAX || position < 0 || static_cast<LONGLONG>(size) > reader->GetSize() - position) return E_FAIL;
+  const LONGLONG payload = entry.offset + (entry.ChecksHeader() ? 8 : 0);
+  if (size > INT_MAX || static_cast<LONGLONG>(size) > parser_.FileSize() - payload) return E_FAIL;
 
   const bool last = n + 1 >= record.EntryCount();
   packet->entry = static_cast<LONGLONG>(n);

@@ -42,6 +42,7 @@ class CMorvaParserAvi {
   const AviStreamRecord& Stream(int n) const { return *streams_[static_cast<std::size_t>(n)]; }
   const AviMainHeader& MainHeader() const { return mainHeader_; }
   IMorvaVideoFileReader* Reader() const { return reader_; }
+  LONGLONG FileSize() const { return fileSize_; }
   std::size_t MoviCount() const { return moviPositions_.size(); }
   LONGLONG MoviPosition(std::size_t n) const { return moviPositions_[n]; }
 
