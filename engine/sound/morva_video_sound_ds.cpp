@@ -9,7 +9,6 @@
 #include "engine/sound/sound_volume.h"
 #include "platform/module.h"
 #include "platform/mul_div.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -79,12 +78,10 @@ HRESULT CMorvaVideoSound_DS::Open(int channels, int samplesPerSecond, IMorvaVide
     Close();
     return opened;
   }
-  if (const HRESULT started = StartFeeder(); FAILED(started)) {
+  if (!feeder_.Create(&ThreadEntry, this)) {
     Close();
-    return started;
+    return E_FAIL;
   }
-
-  HANDLE thread = thread_.load();
   {
     XAutoLock lock(&lock_);
     channels_ = channels;
@@ -93,8 +90,7 @@ HRESULT CMorvaVideoSound_DS::Open(int channels, int samplesPerSecond, IMorvaVide
     std::memset(staging_, 0, sizeof staging_);
     stagingFill_ = 0;
   }
-  SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
-  ResumeThread(thread);
+  feeder_.Resume();
   return S_OK;
 }
 
@@ -121,25 +117,8 @@ HRESULT CMorvaVideoSound_DS::OpenDevice(const WAVEFORMATEX& format) {
   return device_->CreateSoundBuffer(&secondary, &secondary_, nullptr);
 }
 
-HRESULT CMorvaVideoSound_DS::StartFeeder() {
-  wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (wake_ == nullptr) return E_FAIL;
-  const std::uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadEntry, this, CREATE_SUSPENDED, &threadId_);
-  if (thread == 0) return E_FAIL;
-  thread_ = reinterpret_cast<HANDLE>(thread);
-  return S_OK;
-}
-
 HRESULT CMorvaVideoSound_DS::Close() {
-  if (HANDLE thread = thread_.exchange(nullptr); thread != nullptr) {
-    SetEvent(wake_);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-  }
-  if (wake_ != nullptr) {
-    CloseHandle(wake_);
-    wake_ = nullptr;
-  }
+  feeder_.End();
   ReleaseAndClear(secondary_);
   ReleaseAndClear(primary_);
   ReleaseAndClear(device_);
@@ -222,12 +201,12 @@ HRESULT CMorvaVideoSound_DS::SetVolume(int volume) {
 unsigned CMorvaVideoSound_DS::ThreadEntry(void* self) { return static_cast<CMorvaVideoSound_DS*>(self)->ThreadLoop(); }
 
 unsigned CMorvaVideoSound_DS::ThreadLoop() {
-  while (thread_.load() != nullptr) {
+  while (feeder_.Running()) {
     {
       XAutoLock lock(&lock_);
       if (playing_) FillBuffer();
     }
-    WaitForSingleObject(wake_, kTurnWaitMs);
+    feeder_.Wait(kTurnWaitMs);
   }
   return 0;
 }

@@ -3,11 +3,10 @@
 // sound handed to the buffer minus what is still queued in it.
 #pragma once
 
-#include <atomic>
-
 #include "engine/base/x_crit_sec.h"
 #include "engine/morvavid.h"
 #include "engine/sound/plain_ref_count.h"
+#include "engine/sound/sound_output_thread.h"
 #include "platform/direct_sound.h"
 
 class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
@@ -28,7 +27,6 @@ class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
 
  private:
   HRESULT OpenDevice(const WAVEFORMATEX& format);
-  HRESULT StartFeeder();
   void ClearQueue();
 
   static unsigned ThreadEntry(void* self);
@@ -57,10 +55,7 @@ class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
   // Lives as long as the object, so that a call on an output that is not
   // open finds a lock to take.
   XCritSec lock_;
-  HANDLE wake_ = nullptr;
-  // Read by the feeder without the lock; cleared to tell it to end.
-  std::atomic<HANDLE> thread_{nullptr};
-  unsigned threadId_ = 0;
+  SoundOutputThread feeder_;
   BOOL playing_ = FALSE;
 
   BYTE staging_[kUnitBytes] = {};

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/sound/sound_outputs.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -35,36 +34,20 @@ HRESULT CMorvaVideoSound_NULL::Open(int channels, int /*samplesPerSecond*/, IMor
   const std::size_t scratchBytes =
       static_cast<std::size_t>(kDrainFrames) * std::max(channels, kFewestScratchChannels) * sizeof(std::int16_t);
   scratch_.reset(new (std::nothrow) BYTE[scratchBytes]);
-  wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (scratch_ == nullptr || wake_ == nullptr) {
+  if (scratch_ == nullptr || !drain_.Create(&ThreadEntry, this)) {
     Close();
     return E_FAIL;
   }
-  const std::uintptr_t thread = _beginthreadex(nullptr, 0, &ThreadEntry, this, CREATE_SUSPENDED, &threadId_);
-  if (thread == 0) {
-    Close();
-    return E_FAIL;
-  }
-  thread_ = reinterpret_cast<HANDLE>(thread);
   {
     XAutoLock lock(&lock_);
     callback_ = callback;
   }
-  SetThreadPriority(thread_.load(), THREAD_PRIORITY_TIME_CRITICAL);
-  ResumeThread(thread_.load());
+  drain_.Resume();
   return S_OK;
 }
 
 HRESULT CMorvaVideoSound_NULL::Close() {
-  if (HANDLE thread = thread_.exchange(nullptr); thread != nullptr) {
-    SetEvent(wake_);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-  }
-  if (wake_ != nullptr) {
-    CloseHandle(wake_);
-    wake_ = nullptr;
-  }
+  drain_.End();
   scratch_.reset();
   XAutoLock lock(&lock_);
   counterAtStart_ = 0;
@@ -123,13 +106,13 @@ unsigned CMorvaVideoSound_NULL::ThreadEntry(void* self) {
 }
 
 unsigned CMorvaVideoSound_NULL::ThreadLoop() {
-  while (thread_.load() != nullptr) {
+  while (drain_.Running()) {
     {
       XAutoLock lock(&lock_);
       // What the callback writes is dropped.
       if (running_ && callback_ != nullptr) callback_->FillAudio(scratch_.get(), kDrainFrames);
     }
-    WaitForSingleObject(wake_, kTurnWaitMs);
+    drain_.Wait(kTurnWaitMs);
   }
   return 0;
 }

@@ -3,12 +3,12 @@
 // drops it, so that the player's audio queue keeps draining.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "engine/base/x_crit_sec.h"
 #include "engine/morvavid.h"
 #include "engine/sound/plain_ref_count.h"
+#include "engine/sound/sound_output_thread.h"
 
 class CMorvaVideoSound_NULL final : public PlainRefCounted<IMorvaVideoSound> {
  public:
@@ -41,10 +41,7 @@ class CMorvaVideoSound_NULL final : public PlainRefCounted<IMorvaVideoSound> {
   // Lives as long as the object, so that a call on an output that is not
   // open finds a lock to take.
   XCritSec lock_;
-  HANDLE wake_ = nullptr;
-  // Read by the drain thread without the lock; cleared to tell it to end.
-  std::atomic<HANDLE> thread_{nullptr};
-  unsigned threadId_ = 0;
+  SoundOutputThread drain_;
   IMorvaVideoSoundCB* callback_ = nullptr;
   // kDrainFrames frames at the stream's channel count (at least stereo).
   std::unique_ptr<BYTE[]> scratch_;
