@@ -68,7 +68,8 @@ bool CVideoDecoder_MPEG2::SetUpPicture(int format) {
 
 HRESULT CVideoDecoder_MPEG2::Decode(const BYTE* data, int size, VideoFrameDesc* frame) {
   if (!decoder_.HasInstance() || frame == nullptr || size < 0 || (data == nullptr && size != 0)) return E_FAIL;
-  if (frame->format != pictureFormat_ && !SetUpPicture(frame->format)) return E_FAIL;
+  const bool pictureReady = pictureFormat_ != CORE_PIXFMT_NONE && frame->format == pictureFormat_;
+  if (!pictureReady && !SetUpPicture(frame->format)) return E_FAIL;
   // Decoders only read their input.
   input_.SetBuffer(const_cast<BYTE*>(data), static_cast<std::size_t>(size), static_cast<std::size_t>(size));
   const int status = decoder_.GetFrame(&input_, &picture_);

@@ -5,6 +5,8 @@ AvCodecContextPtr OpenAvDecoder(const AVCodec* codec, int threads) {
   AvCodecContextPtr context(avcodec_alloc_context3(codec));
   if (!context) return nullptr;
   context->thread_count = threads;
+  // Failures are reported by status alone; the host's log stays quiet.
+  context->log_level_offset = 10 * AV_LOG_TRACE;
   context->request_sample_fmt = AV_SAMPLE_FMT_S16;
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
   return context;
