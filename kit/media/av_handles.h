@@ -21,6 +21,7 @@ using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
 
-// An opened decoder context with `threads` decoding threads, or null.
-// Audio decoders are asked for interleaved 16-bit samples.
-AvCodecContextPtr OpenAvDecoder(const AVCodec* codec, int threads);
+// An opened decoder context with `threads` decoding threads and the given
+// AV_EF_* error checks, or null. Audio decoders are asked for interleaved
+// 16-bit samples.
+AvCodecContextPtr OpenAvDecoder(const AVCodec* codec, int threads, int errorRecognition);

@@ -36,7 +36,9 @@ int MP3Decoder::Close() {
 AVCodecContext* MP3Decoder::DecoderFor(int layer) {
   if (context_ && openLayer_ == layer) return context_.get();
   static constexpr const char* kDecoderNames[] = {"mp1", "mp2", "mp3"};
-  context_ = OpenAvDecoder(avcodec_find_decoder_by_name(kDecoderNames[layer - 1]), threads_);
+  // A frame whose checksum does not match is refused rather than played.
+  context_ = OpenAvDecoder(avcodec_find_decoder_by_name(kDecoderNames[layer - 1]), threads_,
+                           AV_EF_CRCCHECK | AV_EF_EXPLODE);
   openLayer_ = context_ ? layer : 0;
   return context_.get();
 }
@@ -52,17 +54,19 @@ bool MP3Decoder::DecodeInto(const BYTE* frameData, int frameBytes, BYTE* pcm, in
   packet_->size = 0;
   if (sent < 0 || avcodec_receive_frame(context, frame_.get()) < 0) return false;
   const AVFrame& frame = *frame_;
+  const bool interleaved = frame.format == AV_SAMPLE_FMT_S16;
+  const bool planar = frame.format == AV_SAMPLE_FMT_S16P;
   const bool fits = frame.nb_samples * channels * kBytesPerSample == pcmBytes && frame.ch_layout.nb_channels == channels;
-  if (fits && frame.format == AV_SAMPLE_FMT_S16) {
+  if (fits && interleaved) {
     std::memcpy(pcm, frame.data[0], static_cast<std::size_t>(pcmBytes));
-  } else if (fits && frame.format == AV_SAMPLE_FMT_S16P) {
+  } else if (fits && planar) {
     auto* out = reinterpret_cast<int16_t*>(pcm);
     for (int i = 0; i < frame.nb_samples; ++i) {
       for (int c = 0; c < channels; ++c) *out++ = reinterpret_cast<const int16_t*>(frame.data[c])[i];
     }
   }
   av_frame_unref(frame_.get());
-  return fits && (frame.format == AV_SAMPLE_FMT_S16 || frame.format == AV_SAMPLE_FMT_S16P);
+  return fits && (interleaved || planar);
 }
 
 int MP3Decoder::GetFrame(MediaData* input, AudioData* output) {

@@ -10,8 +10,9 @@
 //   held; the partial frame stays in the input;
 // - an output smaller than the frame's PCM fails (KIT_ERR_NOT_ENOUGH_BUFFER)
 //   before anything of the frame is consumed;
-// - a frame that libavcodec cannot decode gives silence of the frame's
-//   length and counts as success;
+// - a frame that libavcodec refuses (a checksum that does not match, where
+//   the stream carries one, or broken data it detects) gives silence of
+//   the frame's length and counts as success;
 // - rate and channel count come from each frame's header and are reported
 //   in the output AudioData.
 #pragma once

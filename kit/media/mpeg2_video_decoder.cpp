@@ -16,7 +16,8 @@ int MPEG2VideoDecoder::Init(const VideoDecoderParams& params) {
   }
   packet_.reset(av_packet_alloc());
   frame_.reset(av_frame_alloc());
-  context_ = OpenAvDecoder(avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO), params.numThreads);
+  // Damage is concealed, as a player wants, not refused.
+  context_ = OpenAvDecoder(avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO), params.numThreads, AV_EF_CRCCHECK);
   if (!packet_ || !frame_ || !context_) {
     Close();
     return KIT_ERR_FAILED;
