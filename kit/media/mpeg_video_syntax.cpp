@@ -1,5 +1,7 @@
 #include "kit/media/mpeg_video_syntax.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr BYTE kSequenceHeaderCode = 0xB3;
@@ -9,8 +11,13 @@ constexpr BYTE kSequenceExtensionId = 1;
 // The offset of the next start code prefix (00 00 01) at or after `from`,
 // or `size` when there is none with its code byte inside the data.
 std::size_t NextStartCode(const BYTE* data, std::size_t size, std::size_t from) {
-  for (std::size_t i = from; i + 3 < size; ++i) {
-    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return i;
+  // memchr finds the prefix's last byte far faster than a byte loop.
+  for (std::size_t i = from + 2; i + 1 < size;) {
+    const void* one = std::memchr(data + i, 1, size - 1 - i);
+    if (one == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const BYTE*>(one) - data);
+    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
+    ++i;
   }
   return size;
 }

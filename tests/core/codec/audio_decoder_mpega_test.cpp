@@ -7,6 +7,7 @@
 
 #include "tests/core/codec/codec_fixtures.h"
 #include "tests/core/codec/component_ref.h"
+#include "tests/core/codec/scratch_suite.h"
 #include "tests/core/codec/layer1_frames.h"
 
 namespace {
@@ -56,13 +57,8 @@ Bytes Concatenate(const std::vector<Bytes>& parts) {
   return all;
 }
 
-class MpegAudioStreams : public ::testing::Test {
+class MpegAudioStreams : public ScratchSuite {
  protected:
-  static void SetUpTestSuite() { folder_ = new ScratchFolder(); }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
 
   static std::string Path(const std::string& name) { return folder_->File(name); }
 
@@ -81,9 +77,7 @@ class MpegAudioStreams : public ::testing::Test {
     return SplitMpegAudioFrames(ReadBytes(file));
   }
 
-  static ScratchFolder* folder_;
 };
-ScratchFolder* MpegAudioStreams::folder_ = nullptr;
 
 constexpr const char* kMp2 = "-f mp2";
 constexpr const char* kMp3 = "-write_xing 0 -id3v2_version 0 -f mp3";  // frames only

@@ -7,6 +7,7 @@
 #include "kit/media/mpeg_video_syntax.h"
 #include "tests/core/codec/codec_fixtures.h"
 #include "tests/core/codec/component_ref.h"
+#include "tests/core/codec/scratch_suite.h"
 
 namespace {
 
@@ -62,13 +63,8 @@ Decoded DecodeAll(IVideoDecoder_MPEG2& decoder, const std::vector<Bytes>& packet
   return decoded;
 }
 
-class MpegVideoStreams : public ::testing::Test {
+class MpegVideoStreams : public ScratchSuite {
  protected:
-  static void SetUpTestSuite() { folder_ = new ScratchFolder(); }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
 
   // Encodes a test pattern of `size` with `options`; its packets, and the
   // ffmpeg program's own decoding of the file as raw yuv420p.
@@ -87,9 +83,7 @@ class MpegVideoStreams : public ::testing::Test {
     return SplitMpegVideoPictures(ReadBytes(stream));
   }
 
-  static ScratchFolder* folder_;
 };
-ScratchFolder* MpegVideoStreams::folder_ = nullptr;
 
 struct ComparisonCase {
   const char* name;

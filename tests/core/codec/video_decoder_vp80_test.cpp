@@ -6,6 +6,7 @@
 
 #include "tests/core/codec/codec_fixtures.h"
 #include "tests/core/codec/component_ref.h"
+#include "tests/core/codec/scratch_suite.h"
 
 namespace {
 
@@ -22,13 +23,8 @@ HRESULT Decode(IVideoDecoder_VP80& decoder, const Bytes& packet, VideoFrameDesc*
   return decoder.Decode(packet.data(), static_cast<int>(packet.size()), frame);
 }
 
-class Vp8Streams : public ::testing::Test {
+class Vp8Streams : public ScratchSuite {
  protected:
-  static void SetUpTestSuite() { folder_ = new ScratchFolder(); }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
 
   static std::vector<Bytes> Encode(int width, int height, Bytes* reference = nullptr) {
     const std::string name = std::to_string(width) + "x" + std::to_string(height);
@@ -43,9 +39,7 @@ class Vp8Streams : public ::testing::Test {
     return ReadIvfFrames(ReadBytes(stream));
   }
 
-  static ScratchFolder* folder_;
 };
-ScratchFolder* Vp8Streams::folder_ = nullptr;
 
 // Bit-exact: VP8 decoding is exactly specified, and libvpx and the ffmpeg
 // program's own VP8 decoder must agree on every sample.
