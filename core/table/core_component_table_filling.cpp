@@ -1,0 +1,26 @@
+#include "core/table/core_component_table_filling.h"
+
+#include "core/codec/audio_decoder_mpega.h"
+#include "core/codec/video_decoder_mpeg2.h"
+#include "core/codec/video_decoder_vp80.h"
+#include "kit/dsp/dispatch.h"
+#include "platform/module.h"
+
+BOOL FillCoreComponentTable(CoreComponentTable* table) {
+  ClearCoreComponentTable(table);
+  KitInitDispatch();
+  table->CreateAudioDecoder_MPEGA = CreateAudioDecoder_MPEGA;
+  table->CreateVideoDecoder_MPEG2 = CreateVideoDecoder_MPEG2;
+  table->CreateVideoDecoder_VP80 = CreateVideoDecoder_VP80;
+  return TRUE;
+}
+
+void ClearCoreComponentTable(CoreComponentTable* table) {
+  if (table->module != nullptr) FreeLibrary(table->module);
+  *table = CoreComponentTable{};
+}
+
+void DeleteCoreComponentTable(CoreComponentTable* table) {
+  ClearCoreComponentTable(table);
+  delete table;
+}

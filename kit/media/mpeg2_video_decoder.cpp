@@ -1,0 +1,98 @@
+#include "kit/media/mpeg2_video_decoder.h"
+
+#include "kit/media/media_status.h"
+#include "kit/media/mpeg_video_syntax.h"
+#include "kit/media/picture_conversion.h"
+
+namespace {
+constexpr int kMaxDimension = 65535;
+}
+
+int MPEG2VideoDecoder::Init(const VideoDecoderParams& params) {
+  Close();
+  if (params.width < 1 || params.height < 1 || params.width > kMaxDimension || params.height > kMaxDimension ||
+      params.streamType != KIT_STREAM_MPEG1_VIDEO || params.numThreads < 1) {
+    return KIT_ERR_INVALID_PARAMS;
+  }
+  packet_.reset(av_packet_alloc());
+  frame_.reset(av_frame_alloc());
+  // Damage is concealed, as a player wants, not refused.
+  context_ = OpenAvDecoder(avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO), params.numThreads, AV_EF_CRCCHECK);
+  if (!packet_ || !frame_ || !context_) {
+    Close();
+    return KIT_ERR_FAILED;
+  }
+  params_ = params;
+  return KIT_OK;
+}
+
+int MPEG2VideoDecoder::GetInfo(VideoDecoderParams* info) const {
+  if (!context_) return KIT_ERR_NOT_INITIALIZED;
+  if (info == nullptr) return KIT_ERR_INVALID_PARAMS;
+  *info = params_;
+  return KIT_OK;
+}
+
+int MPEG2VideoDecoder::Close() {
+  context_.reset();
+  packet_.reset();
+  frame_.reset();
+  params_ = {};
+  sequenceSeen_ = false;
+  draining_ = false;
+  return KIT_OK;
+}
+
+int MPEG2VideoDecoder::SendPacket(MediaData& input) {
+  const BYTE* data = input.DataPointer();
+  std::size_t size = input.DataSize();
+  input.MoveDataPointer(size);
+  if (HasSequenceExtension(data, size)) return KIT_ERR_UNSUPPORTED;
+  if (!sequenceSeen_) {
+    const BYTE* header = FindSequenceHeader(data, size);
+    if (header == nullptr) return KIT_ERR_NOT_ENOUGH_DATA;
+    size -= static_cast<std::size_t>(header - data);
+    data = header;
+    sequenceSeen_ = true;
+  }
+  if (draining_) {
+    avcodec_flush_buffers(context_.get());
+    draining_ = false;
+  }
+  // libavcodec copies an unowned packet into a padded buffer of its own.
+  packet_->data = const_cast<BYTE*>(data);
+  packet_->size = static_cast<int>(size);
+  const int sent = avcodec_send_packet(context_.get(), packet_.get());
+  packet_->data = nullptr;
+  packet_->size = 0;
+  return sent < 0 && sent != AVERROR(EAGAIN) ? KIT_ERR_FAILED : KIT_OK;
+}
+
+int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output) {
+  if (!context_) return KIT_ERR_NOT_INITIALIZED;
+  if (output == nullptr) return KIT_ERR_INVALID_PARAMS;
+  if (input != nullptr && input->DataSize() > 0) {
+    if (input->DataSize() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
+      return KIT_ERR_INVALID_PARAMS;
+    }
+    const int sent = SendPacket(*input);
+    if (sent != KIT_OK) return sent;
+  } else if (!draining_) {
+    avcodec_send_packet(context_.get(), nullptr);
+    draining_ = true;
+  }
+  const int received = avcodec_receive_frame(context_.get(), frame_.get());
+  if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return KIT_ERR_NOT_ENOUGH_DATA;
+  if (received < 0) return KIT_ERR_FAILED;
+  const AVFrame& frame = *frame_;
+  int status = KIT_ERR_UNSUPPORTED;
+  if (frame.format == AV_PIX_FMT_YUV420P) {
+    const Planar420Source source{{frame.data[0], frame.data[1], frame.data[2]},
+                                 {frame.linesize[0], frame.linesize[1], frame.linesize[2]},
+                                 frame.width,
+                                 frame.height};
+    status = ConvertPlanar420(source, *output);
+  }
+  av_frame_unref(frame_.get());
+  return status;
+}

@@ -1,0 +1,13 @@
+// Start codes of MPEG video elementary streams (ISO/IEC 11172-2, 13818-2).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win_types.h"
+
+// The first sequence header (00 00 01 B3) in the data, or null.
+const BYTE* FindSequenceHeader(const BYTE* data, std::size_t size);
+
+// True when a sequence header in the data is followed by an MPEG-2
+// sequence extension (00 00 01 B5 with extension identifier 1).
+bool HasSequenceExtension(const BYTE* data, std::size_t size);

@@ -1,0 +1,54 @@
+#include "engine/base/module_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/module.h"
+
+namespace {
+
+HINSTANCE ThisModule() { return GetModuleHandleW(nullptr); }
+
+class ModuleStartup : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr);
+    FailCoreComponentTableAllocationForTesting(false);
+  }
+};
+
+TEST_F(ModuleStartup, AttachBuildsTheTableAndDetachFreesIt) {
+  ASSERT_EQ(GetCoreComponentTable(), nullptr);
+  ASSERT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  CoreComponentTable* table = GetCoreComponentTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->module, nullptr);
+  EXPECT_EQ(table->reserved, nullptr);
+  EXPECT_NE(table->CreateVideoDecoder_MPEG2, nullptr);
+
+  // A second attach leaves the table as it is.
+  const CoreComponentTable before = *table;
+  EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  EXPECT_EQ(GetCoreComponentTable(), table);
+  EXPECT_EQ(std::memcmp(&before, table, sizeof before), 0);
+
+  EXPECT_EQ(DllMain(ThisModule(), DLL_THREAD_ATTACH, nullptr), TRUE);
+  EXPECT_EQ(DllMain(ThisModule(), DLL_THREAD_DETACH, nullptr), TRUE);
+  EXPECT_EQ(GetCoreComponentTable(), table);
+
+  EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr), TRUE);
+  EXPECT_EQ(GetCoreComponentTable(), nullptr);
+  EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr), TRUE);  // nothing left to free
+}
+
+TEST_F(ModuleStartup, ATableThatCannotBeBuiltStillLetsTheModuleLoad) {
+  FailCoreComponentTableAllocationForTesting(true);
+  EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  EXPECT_EQ(GetCoreComponentTable(), nullptr);
+  FailCoreComponentTableAllocationForTesting(false);
+  EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  EXPECT_NE(GetCoreComponentTable(), nullptr);
+}
+
+}  // namespace
