@@ -1,0 +1,188 @@
+#include "core/codec/video_encoder_mpeg1.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "core/codec/skipped_picture_writer.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+constexpr int kRateModeFixedQuantiser = 0;
+constexpr int kRateModeBitRate = 1;
+constexpr int kMinQuantiser = 2;
+constexpr int kMaxQuantiser = 31;
+// libavcodec's old encode call refused pictures whose padded area reached
+// this many samples.
+constexpr std::int64_t kMaxPaddedArea = 0x1FFFFFFF;
+
+// The picture rates an MPEG-1 sequence header can name (ISO/IEC 11172-2).
+constexpr AVRational kPictureRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1}};
+
+bool IsMpeg1PictureRate(const Mpeg1EncoderSettings& settings) {
+  const std::int64_t num = settings.frameRateNumerator;
+  const std::int64_t den = settings.frameRateDenominator;
+  if (num <= 0 || den <= 0) return false;
+  return std::any_of(std::begin(kPictureRates), std::end(kPictureRates),
+                     [&](AVRational rate) { return num * rate.den == den * rate.num; });
+}
+
+int PicturesPerSecond(const Mpeg1EncoderSettings& settings) {
+  return (settings.frameRateNumerator + settings.frameRateDenominator / 2) / settings.frameRateDenominator;
+}
+
+}  // namespace
+
+void* CreateVideoEncoder_MPEG1(DWORD version) {
+  return MakeCoreComponent<CVideoEncoder_MPEG1, IVideoEncoder_MPEG1>(version);
+}
+
+HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1EncoderSettings* settings) {
+  Reset();
+  format_ = format;
+  width_ = width;
+  height_ = height;
+  if (format != CORE_PIXFMT_YUV420P || settings == nullptr) {
+    Reset();
+    return E_INVALIDARG;
+  }
+  settings_ = *settings;
+  if (!OpenEncoder()) {
+    context_.reset();
+    return E_FAIL;
+  }
+  capacity_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{width} * height * 3, INT32_MAX));
+  numbering_.Start(settings_.gopSize, PicturesPerSecond(settings_));
+  return S_OK;
+}
+
+bool CVideoEncoder_MPEG1::OpenEncoder() {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+  if (codec == nullptr || !IsMpeg1PictureRate(settings_)) return false;
+  context_.reset(avcodec_alloc_context3(codec));
+  picture_.reset(av_frame_alloc());
+  packet_.reset(av_packet_alloc());
+  if (!context_ || !picture_ || !packet_) return false;
+
+  AVCodecContext& c = *context_;
+  c.log_level_offset = 10 * AV_LOG_TRACE;  // failures are reported by status alone
+  c.width = width_;
+  c.height = height_;
+  c.pix_fmt = AV_PIX_FMT_YUV420P;
+  c.time_base = AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator};
+  c.gop_size = settings_.gopSize;
+  c.max_b_frames = 0;
+  c.mb_decision = FF_MB_DECISION_SIMPLE;
+  c.qmin = kMinQuantiser;
+  c.qmax = kMaxQuantiser;
+  c.i_quant_factor = -0.8f;
+  c.i_quant_offset = 0.0f;
+  c.thread_count = 1;
+  // Without B pictures each picture can leave in the call that brought it,
+  // but libavcodec holds one back unless told low delay, which it grants
+  // MPEG-1 only below strict compliance. The picture rate, which that
+  // would also loosen, is checked above.
+  c.flags |= AV_CODEC_FLAG_LOW_DELAY;
+  c.strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+  c.bit_rate = settings_.bitRate;
+  if (settings_.rateMode == kRateModeBitRate) {
+    c.bit_rate_tolerance = static_cast<int>(std::min<std::int64_t>(std::int64_t{10} * settings_.bitRate, INT32_MAX));
+    c.qcompress = 0.5f;
+    c.qblur = 0.5f;
+    c.max_qdiff = 3;
+    c.rc_max_rate = 0;
+    c.rc_min_rate = 0;
+    c.rc_buffer_size = 0;
+    av_opt_set_double(c.priv_data, "rc_buf_aggressivity", 1.0, 0);
+  } else if (settings_.rateMode == kRateModeFixedQuantiser) {
+    c.flags |= AV_CODEC_FLAG_QSCALE;
+    const int quality = std::clamp(settings_.quantiser, kMinQuantiser, kMaxQuantiser) * FF_QP2LAMBDA;
+    c.global_quality = quality;
+    picture_->quality = quality;
+  } else {
+    return false;
+  }
+  av_opt_set_int(c.priv_data, "lmin", kMinQuantiser * FF_QP2LAMBDA, 0);
+  av_opt_set_int(c.priv_data, "lmax", kMaxQuantiser * FF_QP2LAMBDA, 0);
+  if (avcodec_open2(&c, codec, nullptr) < 0) return false;
+
+  picture_->format = AV_PIX_FMT_YUV420P;
+  picture_->width = width_;
+  picture_->height = height_;
+  return true;
+}
+
+bool CVideoEncoder_MPEG1::SizeCodable() const {
+  return width_ > 0 && height_ > 0 && (std::int64_t{width_} + 128) * (std::int64_t{height_} + 128) < kMaxPaddedArea;
+}
+
+HRESULT CVideoEncoder_MPEG1::Encode(BYTE** planes, int* pitches, BYTE* out, int* outSize, int* pictureType) {
+  if (outSize == nullptr) return E_FAIL;
+  if (!context_ || out == nullptr) {
+    *outSize = -1;
+    return E_FAIL;
+  }
+  if (planes == nullptr) {
+    *outSize = SizeCodable() ? EncodeVideoFrame(out, nullptr, nullptr) : -1;
+    return S_OK;
+  }
+  if (pitches == nullptr || pictureType == nullptr || planes[0] == nullptr || planes[1] == nullptr ||
+      planes[2] == nullptr) {
+    *outSize = -1;
+    return E_FAIL;
+  }
+  for (int plane = 0; plane < 3; ++plane) {
+    picture_->data[plane] = planes[plane];
+    picture_->linesize[plane] = pitches[plane];
+  }
+  picture_->data[3] = nullptr;
+  picture_->linesize[3] = 0;
+  picture_->pts = AV_NOPTS_VALUE;
+  int type = 0;
+  const bool codable = capacity_ >= AV_INPUT_BUFFER_MIN_SIZE && SizeCodable();
+  *outSize = codable ? EncodeVideoFrame(out, picture_.get(), &type) : -1;
+  if (*outSize < 0) return E_FAIL;
+  *pictureType = type >= AV_PICTURE_TYPE_I && type <= AV_PICTURE_TYPE_B ? type : 0;
+  return S_OK;
+}
+
+int CVideoEncoder_MPEG1::EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pictureType) {
+  if (picture == nullptr) return EncodeSkippedPicture(out);
+  // Groups are counted here, skipped pictures included; libavcodec is told
+  // when one opens.
+  picture->pict_type = numbering_.GroupDue() ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  if (avcodec_send_frame(context_.get(), picture) < 0) return -1;
+  if (avcodec_receive_packet(context_.get(), packet_.get()) < 0) return -1;
+  int written = -1;
+  if (packet_->size <= capacity_) {
+    std::memcpy(out, packet_->data, static_cast<std::size_t>(packet_->size));
+    *pictureType = numbering_.TakeCodedPicture(out, static_cast<std::size_t>(packet_->size));
+    written = packet_->size;
+  }
+  av_packet_unref(packet_.get());
+  return written;
+}
+
+int CVideoEncoder_MPEG1::EncodeSkippedPicture(BYTE* out) {
+  if (!numbering_.SkippedPictureDue()) return 0;
+  const int written =
+      WriteSkippedPicture(numbering_.NextTemporalReference(), MacroblockCount(width_, height_), out, capacity_);
+  if (written > 0) numbering_.TakeSkippedPicture();
+  return written;
+}
+
+HRESULT CVideoEncoder_MPEG1::Reset() {
+  format_ = CORE_PIXFMT_NONE;
+  width_ = 0;
+  height_ = 0;
+  capacity_ = 0;
+  context_.reset();
+  picture_.reset();
+  packet_.reset();
+  return S_OK;
+}

@@ -1,0 +1,37 @@
+// The MPEG-1 video encoder component: one YUV 4:2:0 picture per Encode into
+// an MPEG-1 elementary stream through libavcodec, or, without a picture, a
+// skipped P-picture written here.
+#pragma once
+
+#include "core/codec/video_encoder_interfaces.h"
+#include "core/codec/video_encoder_mpeg1_numbering.h"
+#include "core/table/core_component.h"
+#include "kit/media/av_handles.h"
+
+class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_IVideoEncoder_MPEG1> {
+ public:
+  ~CVideoEncoder_MPEG1() override { Reset(); }
+
+  HRESULT STDMETHODCALLTYPE Init(int format, int width, int height, const Mpeg1EncoderSettings* settings) override;
+  HRESULT STDMETHODCALLTYPE Encode(BYTE** planes, int* pitches, BYTE* out, int* outSize, int* pictureType) override;
+  HRESULT STDMETHODCALLTYPE Reset() override;
+
+ private:
+  bool OpenEncoder();
+  bool SizeCodable() const;
+  // Bytes written to `out`, or -1; without a picture, a skipped picture.
+  int EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pictureType);
+  int EncodeSkippedPicture(BYTE* out);
+
+  Mpeg1EncoderSettings settings_{};
+  int format_ = CORE_PIXFMT_NONE;
+  int width_ = 0;
+  int height_ = 0;
+  AvCodecContextPtr context_;
+  AvFramePtr picture_;
+  AvPacketPtr packet_;
+  int capacity_ = 0;
+  Mpeg1PictureNumbering numbering_;
+};
+
+void* CreateVideoEncoder_MPEG1(DWORD version);

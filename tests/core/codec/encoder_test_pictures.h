@@ -1,0 +1,80 @@
+// Source pictures for the encoder tests and what the ffmpeg programs make
+// of the streams the encoders write.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/core/codec/codec_fixtures.h"
+
+// A 4:2:0 picture with padded rows, so that pitches are not widths.
+struct EncoderTestPicture {
+  EncoderTestPicture(int width, int height, int frame)
+      : width(width), height(height), pitch{width + 32, width / 2 + 16, width / 2 + 16} {
+    for (int plane = 0; plane < 3; ++plane) samples[plane].assign(static_cast<std::size_t>(pitch[plane]) * PlaneHeight(plane), 0);
+    // A smooth gradient under a square that moves two pixels per picture.
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool square = x - 2 * frame >= 16 && x - 2 * frame < 80 && y >= 24 && y < 88;
+        Sample(0, x, y) = static_cast<std::uint8_t>(square ? 220 : 40 + (x + y) * 120 / (width + height));
+      }
+    for (int plane = 1; plane < 3; ++plane)
+      for (int y = 0; y < PlaneHeight(plane); ++y)
+        for (int x = 0; x < width / 2; ++x) Sample(plane, x, y) = static_cast<std::uint8_t>(plane == 1 ? 96 + x % 64 : 160 - y % 48);
+  }
+
+  int PlaneHeight(int plane) const { return plane == 0 ? height : height / 2; }
+  std::uint8_t& Sample(int plane, int x, int y) { return samples[plane][static_cast<std::size_t>(y) * pitch[plane] + x]; }
+  std::uint8_t Sample(int plane, int x, int y) const { return samples[plane][static_cast<std::size_t>(y) * pitch[plane] + x]; }
+  BYTE** Planes() {
+    for (int plane = 0; plane < 3; ++plane) pointers[plane] = samples[plane].data();
+    return pointers;
+  }
+
+  int width, height;
+  int pitch[3];
+  std::vector<std::uint8_t> samples[3];
+  BYTE* pointers[3] = {};
+};
+
+// Peak signal-to-noise ratio of the luma of `picture` against a decoded
+// picture of tightly packed 4:2:0 at `decoded`.
+inline double LumaPsnr(const EncoderTestPicture& picture, const std::uint8_t* decoded) {
+  double squares = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const double d = static_cast<double>(picture.Sample(0, x, y)) - decoded[static_cast<std::size_t>(y) * picture.width + x];
+      squares += d * d;
+    }
+  const double mse = squares / (double{1} * picture.width * picture.height);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The output of a command, or an empty string when it cannot run.
+inline std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null </dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char chunk[4096];
+  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+  pclose(pipe);
+  return output;
+}
+
+// The picture types ffprobe reports for a video file, one letter each.
+inline std::string ProbedPictureTypes(const std::string& path) {
+  std::string types;
+  for (char c : CommandOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 " + path))
+    if (c == 'I' || c == 'P' || c == 'B') types += c;
+  return types;
+}
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/codec/video_encoder_mpeg1.h"
+#include "tests/core/codec/component_ref.h"
+#include "tests/core/codec/encoder_test_pictures.h"
+#include "tests/core/codec/scratch_suite.h"
+
+namespace {
+
+constexpr int kSkipped = -1;  // a call without planes, in the call scripts below
+
+Mpeg1EncoderSettings FixedQuantiser(int quantiser, int gopSize = 12) { return {25, 1, 0, 0, quantiser, gopSize}; }
+
+// Start of the header with start code `code` in `bytes`, or -1.
+long FindStartCode(const Bytes& bytes, std::uint8_t code) {
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (IsStartCode(bytes, i) && bytes[i + 3] == code) return static_cast<long>(i);
+  return -1;
+}
+
+int TemporalReference(const Bytes& picture) {
+  const long at = FindStartCode(picture, 0x00);
+  if (at < 0) return -1;
+  return picture[at + 4] << 2 | picture[at + 5] >> 6;
+}
+
+// The pictures field of a group-of-pictures time code, or -1 without one.
+int TimeCodePictures(const Bytes& picture) {
+  const long at = FindStartCode(picture, 0xB8);
+  if (at < 0) return -1;
+  const std::uint32_t bits = picture[at + 4] << 24 | picture[at + 5] << 16 | picture[at + 6] << 8 | picture[at + 7];
+  return static_cast<int>(bits >> 7 & 0x3F);
+}
+
+class Mpeg1Encoder : public ScratchSuite {
+ protected:
+  bool Start(int width, int height, const Mpeg1EncoderSettings& settings) {
+    width_ = width;
+    height_ = height;
+    out_.assign(static_cast<std::size_t>(width) * height * 3, 0xAA);
+    return encoder_ && encoder_->Init(CORE_PIXFMT_YUV420P, width, height, &settings) == S_OK;
+  }
+
+  // One call: a coded picture of frame `frame`, or kSkipped. The result is
+  // what it wrote; the status and picture type are kept.
+  Bytes Call(int frame) {
+    outSize_ = 12345;
+    pictureType_ = 77;
+    if (frame == kSkipped) {
+      status_ = encoder_->Encode(nullptr, nullptr, out_.data(), &outSize_, &pictureType_);
+    } else {
+      EncoderTestPicture picture(width_, height_, frame);
+      return Call(picture);
+    }
+    return Written();
+  }
+  Bytes Call(EncoderTestPicture& picture) {
+    outSize_ = 12345;
+    pictureType_ = 77;
+    status_ = encoder_->Encode(picture.Planes(), picture.pitch, out_.data(), &outSize_, &pictureType_);
+    return Written();
+  }
+  Bytes Written() const {
+    if (outSize_ <= 0) return {};
+    return Bytes(out_.begin(), out_.begin() + outSize_);
+  }
+
+  ComponentRef<IVideoEncoder_MPEG1> encoder_ = MakeComponent<IVideoEncoder_MPEG1>(&CreateVideoEncoder_MPEG1);
+  int width_ = 0, height_ = 0;
+  Bytes out_;
+  HRESULT status_ = E_FAIL;
+  int outSize_ = 0, pictureType_ = 0;
+};
+
+TEST_F(Mpeg1Encoder, SkippedPictureAfterIAndPIsTheStandardBitString) {
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  Call(0);
+  EXPECT_EQ(pictureType_, 1);
+  Call(1);
+  EXPECT_EQ(pictureType_, 2);
+  const Bytes skipped = Call(kSkipped);
+  EXPECT_EQ(status_, S_OK);
+  EXPECT_EQ(pictureType_, 77) << "a skipped picture leaves the picture type alone";
+  const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x00, 0x97, 0xff, 0xf8, 0x80, 0x00, 0x00, 0x01, 0x01, 0x0a,
+                          0x70, 0x10, 0x02, 0x00, 0x40, 0x08, 0x01, 0x00, 0x20, 0x04, 0x00, 0x80, 0x10, 0xce};
+  EXPECT_EQ(skipped, expected);
+}
+
+TEST_F(Mpeg1Encoder, SkippedCifPictureHoldsElevenEscapes) {
+  ASSERT_TRUE(Start(352, 288, FixedQuantiser(5)));
+  Call(0);
+  Call(1);
+  EXPECT_EQ(Call(kSkipped).size(), 32u);
+}
+
+TEST_F(Mpeg1Encoder, NoSkippedPictureBeforeTheSecondCodedOne) {
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  for (int coded = 0; coded < 2; ++coded) {
+    std::fill(out_.begin(), out_.end(), 0xAA);
+    Call(kSkipped);
+    EXPECT_EQ(status_, S_OK);
+    EXPECT_EQ(outSize_, 0);
+    EXPECT_TRUE(std::all_of(out_.begin(), out_.begin() + 64, [](std::uint8_t b) { return b == 0xAA; }));
+    Call(coded);
+  }
+  EXPECT_GT(Call(kSkipped).size(), 0u);
+}
+
+TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5, 6)));
+  // Display numbers 0 to 8; the group of six ends after picture 5.
+  const int script[] = {0, 1, kSkipped, kSkipped, 4, kSkipped, 6, 7, kSkipped};
+  const int references[] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
+  for (int i = 0; i < 9; ++i) {
+    const Bytes picture = Call(script[i]);
+    EXPECT_EQ(TemporalReference(picture), references[i]) << "picture " << i;
+  }
+  // The second group opens at display number 6 (25 pictures a second).
+  EXPECT_EQ(TimeCodePictures(Call(6)), -1) << "a P picture has no group header";
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5, 6)));
+  for (int frame : {0, 1, kSkipped, kSkipped, 4, kSkipped}) Call(frame);
+  const Bytes opening = Call(6);
+  EXPECT_EQ(pictureType_, 1);
+  EXPECT_EQ(TimeCodePictures(opening), 6);
+  EXPECT_EQ(TemporalReference(opening), 0);
+}
+
+TEST_F(Mpeg1Encoder, QuantiserIsClampedToTheMpegRange) {
+  auto firstPicture = [&](int quantiser) {
+    EXPECT_TRUE(Start(320, 240, FixedQuantiser(quantiser)));
+    return Call(3);
+  };
+  EXPECT_EQ(firstPicture(0), firstPicture(2));
+  EXPECT_EQ(firstPicture(40), firstPicture(31));
+  EXPECT_GT(firstPicture(2).size(), firstPicture(31).size());
+}
+
+TEST_F(Mpeg1Encoder, BitRateModeHoldsTheStreamNearTheRate) {
+  // Two seconds of faint noise at 25 pictures a second, a fresh group every 12:
+  // far more than either rate at the finest quantiser.
+  auto streamBits = [&](int bitRate) {
+    EXPECT_TRUE(Start(320, 240, {25, 1, 1, bitRate, 0, 12}));
+    std::uint32_t noise = 1;
+    double bits = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+      EncoderTestPicture picture(320, 240, frame);
+      for (std::uint8_t& sample : picture.samples[0])
+        sample = static_cast<std::uint8_t>(sample + ((noise = noise * 1664525u + 1013904223u) >> 28));
+      bits += 8.0 * Call(picture).size();
+    }
+    return bits / 2;
+  };
+  // The rate controller reaches the high rate; the low one lies below what
+  // this content costs at the coarsest quantiser, so it only has to shrink.
+  const double high = streamBits(6000000);
+  const double low = streamBits(1500000);
+  EXPECT_NEAR(high, 6000000, 2400000);
+  EXPECT_LT(low, 0.6 * high);
+}
+
+TEST_F(Mpeg1Encoder, InitRefusals) {
+  const Mpeg1EncoderSettings settings = FixedQuantiser(5);
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_I420, 320, 240, &settings), E_INVALIDARG);
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, nullptr), E_INVALIDARG);
+  const Mpeg1EncoderSettings badMode = {25, 1, 2, 0, 5, 12};
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &badMode), E_FAIL);
+  const Mpeg1EncoderSettings oddRate = {17, 1, 0, 0, 5, 12};
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &oddRate), E_FAIL) << "MPEG-1 has no 17 Hz";
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 0, 240, &settings), E_FAIL);
+}
+
+TEST_F(Mpeg1Encoder, EncodeFailsWithoutASuccessfulInit) {
+  auto expectRefused = [&](const char* state) {
+    for (int frame : {0, kSkipped}) {
+      Call(frame);
+      EXPECT_EQ(status_, E_FAIL) << state;
+      EXPECT_EQ(outSize_, -1) << state;
+      EXPECT_EQ(pictureType_, 77) << state;
+    }
+  };
+  width_ = 320;
+  height_ = 240;
+  out_.assign(320 * 240 * 3, 0);
+  expectRefused("new");
+  const Mpeg1EncoderSettings badMode = {25, 1, 2, 0, 5, 12};
+  encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &badMode);
+  expectRefused("after a failed Init");
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  encoder_->Reset();
+  expectRefused("after Reset");
+}
+
+TEST_F(Mpeg1Encoder, PicturesTooSmallForTheMinimumBufferAreNeverCoded) {
+  ASSERT_TRUE(Start(64, 64, FixedQuantiser(5)));
+  Call(0);
+  EXPECT_EQ(status_, E_FAIL);
+  EXPECT_EQ(outSize_, -1);
+  EXPECT_EQ(pictureType_, 77);
+  Call(kSkipped);
+  EXPECT_EQ(status_, S_OK);
+  EXPECT_EQ(outSize_, 0);
+}
+
+TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  const Bytes first = Call(0);
+  Call(1);
+  Call(kSkipped);
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  EXPECT_EQ(Call(0), first);
+  Call(kSkipped);
+  EXPECT_EQ(outSize_, 0);
+}
+
+// ffmpeg decodes the stream with its skipped pictures: every call that
+// wrote a picture is one picture, of the type reported, and each decoded
+// picture matches the source it stands for (a skipped one repeats the
+// picture before it). At quantiser 4 this content decodes at about 40 dB;
+// a picture out of place shows the square two or more pixels away, about
+// 20 dB, so 32 dB tells them apart.
+TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
+  ASSERT_TRUE(Start(320, 240, FixedQuantiser(4, 8)));
+  const int script[] = {0, 1, 2, kSkipped, 4, kSkipped, kSkipped, 7, 8, 9, kSkipped, 11, 12, kSkipped, 14, 15};
+  Bytes stream;
+  std::string types;
+  std::vector<int> shown;
+  for (int frame : script) {
+    const Bytes picture = Call(frame);
+    ASSERT_EQ(status_, S_OK);
+    ASSERT_FALSE(picture.empty());
+    stream.insert(stream.end(), picture.begin(), picture.end());
+    types += frame == kSkipped ? 'P' : "?IPB"[pictureType_];
+    shown.push_back(frame == kSkipped ? shown.back() : frame);
+  }
+  const std::string path = folder_->File("skips.m1v");
+  WriteBytes(path, stream);
+  EXPECT_EQ(ProbedPictureTypes(path), types);
+  EXPECT_EQ(types.substr(8, 1), "I") << "skipped pictures count toward the group of eight";
+
+  const std::string decoded = folder_->File("skips.yuv");
+  ASSERT_TRUE(RunFfmpeg("-i " + path + " -vsync passthrough -f rawvideo -pix_fmt yuv420p " + decoded));
+  const Bytes pictures = ReadBytes(decoded);
+  const std::size_t pictureBytes = 320 * 240 * 3 / 2;
+  ASSERT_EQ(pictures.size(), pictureBytes * shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_GT(LumaPsnr(EncoderTestPicture(320, 240, shown[i]), pictures.data() + i * pictureBytes), 32.0) << "picture " << i;
+}
+
+}  // namespace
