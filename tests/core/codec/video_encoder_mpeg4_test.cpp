@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "core/codec/video_encoder_mpeg4.h"
+#include "tests/core/codec/component_ref.h"
+#include "tests/core/codec/encoder_test_pictures.h"
+#include "tests/core/codec/scratch_suite.h"
+
+namespace {
+
+constexpr std::uint8_t kVisualObjectSequence = 0xB0;
+constexpr std::uint8_t kVideoObjectLayerFirst = 0x20;
+
+Mpeg4EncoderSettings FixedQuantiser(float frameRate = 25.0f) { return {frameRate, 0, 0, 5, 12, 16, 16, 1}; }
+
+long FindStartCode(const Bytes& bytes, std::uint8_t code) {
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (IsStartCode(bytes, i) && bytes[i + 3] == code) return static_cast<long>(i);
+  return -1;
+}
+
+class BitReader {
+ public:
+  BitReader(const Bytes& bytes, std::size_t start) : bytes_(bytes), bit_(start * 8) {}
+  std::uint32_t Get(int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++bit_) value = value << 1 | ((bytes_.at(bit_ / 8) >> (7 - bit_ % 8)) & 1u);
+    return value;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t bit_;
+};
+
+// vop_time_increment_resolution of the video object layer header
+// (ISO/IEC 14496-2 6.2.3), or 0 without one.
+int TimeIncrementResolution(const Bytes& stream) {
+  const long at = FindStartCode(stream, kVideoObjectLayerFirst);
+  if (at < 0) return 0;
+  BitReader bits(stream, static_cast<std::size_t>(at) + 4);
+  bits.Get(1 + 8);  // random_accessible_vol, video_object_type_indication
+  if (bits.Get(1)) bits.Get(4 + 3);  // layer verid and priority
+  if (bits.Get(4) == 15) bits.Get(16);  // extended pixel aspect ratio
+  if (bits.Get(1)) {                    // vol_control_parameters
+    bits.Get(2 + 1);                    // chroma_format, low_delay
+    if (bits.Get(1)) bits.Get(79);      // vbv_parameters
+  }
+  bits.Get(2 + 1);  // video_object_layer_shape (rectangular), marker
+  return static_cast<int>(bits.Get(16));
+}
+
+class Mpeg4Encoder : public ScratchSuite {
+ protected:
+  HRESULT Start(int width, int height, const Mpeg4EncoderSettings& settings) {
+    width_ = width;
+    height_ = height;
+    out_.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    return encoder_->Init(CORE_PIXFMT_YUV420P, width, height, &settings);
+  }
+  Bytes Call(int frame) {
+    EncoderTestPicture picture(width_, height_, frame);
+    outSize_ = 12345;
+    frameType_ = 77;
+    status_ = encoder_->Encode(picture.Planes(), picture.pitch, out_.data(), &outSize_, &frameType_);
+    if (status_ != S_OK) return {};
+    return Bytes(out_.begin(), out_.begin() + outSize_);
+  }
+
+  ComponentRef<IVideoEncoder_MPEG4> encoder_ = MakeComponent<IVideoEncoder_MPEG4>(&CreateVideoEncoder_MPEG4);
+  int width_ = 0, height_ = 0;
+  Bytes out_;
+  HRESULT status_ = E_FAIL;
+  int outSize_ = 0, frameType_ = 0;
+};
+
+TEST_F(Mpeg4Encoder, IPicturesRecurWithTheStreamHeadersBeforeEach) {
+  ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
+  for (int frame = 0; frame < 14; ++frame) {
+    const Bytes picture = Call(frame);
+    ASSERT_EQ(status_, S_OK);
+    const bool opensPeriod = frame % 12 == 0;
+    EXPECT_EQ(frameType_, opensPeriod ? 1 : 2) << "picture " << frame;
+    EXPECT_EQ(FindStartCode(picture, kVisualObjectSequence) == 0, opensPeriod) << "picture " << frame;
+    EXPECT_EQ(FindStartCode(picture, kVideoObjectLayerFirst) >= 0, opensPeriod) << "picture " << frame;
+  }
+}
+
+TEST_F(Mpeg4Encoder, InitAnswers) {
+  struct Case {
+    Mpeg4EncoderSettings settings;
+    int width;
+    HRESULT expected;
+  } cases[] = {
+      {{25.0f, 1, 0, 5, 12, 16, 16, 1}, 352, E_FAIL},        // rate control without a bit rate
+      {{25.0f, 0, 0, 0, 12, 16, 16, 1}, 352, E_FAIL},        // quantiser out of range
+      {{25.0f, 0, 0, 32, 12, 16, 16, 1}, 352, E_FAIL},
+      {{25.0f, 1, 500000, 0, 12, 16, 16, 1}, 352, S_OK},     // the quantiser is not used
+      {{25.0f, 2, 500000, 0, 12, 16, 16, 1}, 352, S_OK},
+      {{25.0f, 3, 500000, 0, 12, 16, 16, 1}, 352, E_FAIL},   // no third method
+      {{25.0f, -4, 0, 31, 12, 0, -3, 0}, 352, S_OK},         // below 1: fixed quantiser
+      {{25.0f, 0, 0, 5, 0, 16, 16, 1}, 352, E_FAIL},         // intra period
+      {{25.0f, 0, 0, 5, 12, 16, 16, 1}, 351, E_FAIL},        // odd width
+      {{25.0f, 0, 0, 5, 12, 16, 16, 1}, 8192, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Start(c.width, 288, c.settings), c.expected)
+        << "mode " << c.settings.rateControl << " q " << c.settings.quantiser << " width " << c.width;
+    if (c.expected == S_OK) {
+      EXPECT_FALSE(Call(0).empty());
+    }
+  }
+  const Mpeg4EncoderSettings settings = FixedQuantiser();
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YV12, 352, 288, &settings), E_INVALIDARG);
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 352, 288, nullptr), E_INVALIDARG);
+}
+
+TEST_F(Mpeg4Encoder, TimeBaseFollowsTheFrameRate) {
+  const struct {
+    float rate;
+    int resolution;
+  } cases[] = {{25.0f, 25}, {24.0f, 24}, {29.97f, 30000}, {23.976f, 24000}, {12.5f, 30}, {59.94f, 30}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Start(352, 288, FixedQuantiser(c.rate)), S_OK);
+    EXPECT_EQ(TimeIncrementResolution(Call(0)), c.resolution) << c.rate;
+  }
+}
+
+TEST_F(Mpeg4Encoder, EncodeFailsUntouchedWithoutASuccessfulInit) {
+  width_ = 352;
+  height_ = 288;
+  out_.assign(352 * 288 * 3, 0);
+  auto expectRefused = [&](const char* state) {
+    Call(0);
+    EXPECT_EQ(status_, E_FAIL) << state;
+    EXPECT_EQ(outSize_, 12345) << state;
+    EXPECT_EQ(frameType_, 77) << state;
+  };
+  expectRefused("new");
+  Mpeg4EncoderSettings bad = FixedQuantiser();
+  bad.quantiser = 0;
+  Start(352, 288, bad);
+  expectRefused("after a failed Init");
+  ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
+  encoder_->Reset();
+  expectRefused("after Reset");
+}
+
+TEST_F(Mpeg4Encoder, AnInitStartsAFreshStream) {
+  ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
+  const Bytes first = Call(0);
+  Call(1);
+  ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
+  EXPECT_EQ(Call(0), first);
+}
+
+// ffmpeg decodes what the encoder wrote, picture for picture. At quantiser
+// 5 this content decodes at about 40 dB; 32 dB still catches a picture out
+// of place or a broken plane.
+TEST_F(Mpeg4Encoder, FfmpegDecodesTheStream) {
+  ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
+  Bytes stream;
+  std::string types;
+  constexpr int kPictures = 15;
+  for (int frame = 0; frame < kPictures; ++frame) {
+    const Bytes picture = Call(frame);
+    ASSERT_EQ(status_, S_OK);
+    stream.insert(stream.end(), picture.begin(), picture.end());
+    types += "?IPB"[frameType_];
+  }
+  const std::string path = folder_->File("stream.m4v");
+  WriteBytes(path, stream);
+  EXPECT_EQ(ProbedPictureTypes(path), types);
+  const std::string decoded = folder_->File("stream.yuv");
+  ASSERT_TRUE(RunFfmpeg("-i " + path + " -vsync passthrough -f rawvideo -pix_fmt yuv420p " + decoded));
+  const Bytes pictures = ReadBytes(decoded);
+  const std::size_t pictureBytes = 352 * 288 * 3 / 2;
+  ASSERT_EQ(pictures.size(), pictureBytes * kPictures);
+  for (int i = 0; i < kPictures; ++i)
+    EXPECT_GT(LumaPsnr(EncoderTestPicture(352, 288, i), pictures.data() + i * pictureBytes), 32.0) << "picture " << i;
+}
+
+}  // namespace
