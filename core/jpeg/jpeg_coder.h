@@ -61,6 +61,10 @@ class CJpegCoder {
 
   int EncodeBaseline();
   int EncodeBaselinePlanar();
+  // Extended sequential mode with samples of `samplePrecision` bits and
+  // 16-bit quantisation tables; `optimise` builds the Huffman tables from
+  // the picture. Called after SetParams.
+  int UseExtendedMode(int samplePrecision, int optimise);
   int EncodeExtended();
   int EncodeExtendedPlanar();
   int OptimizeHuffmanExtended();

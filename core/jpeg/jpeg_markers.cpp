@@ -133,6 +133,8 @@ int CJpegCoder::WriteHeader() {
       JPEG_RETURN_IF_FAILED(WriteDHT(dcTables[1]));
       JPEG_RETURN_IF_FAILED(WriteDHT(acTables[1]));
     }
+  } else if (mode == JPEG_MODE_EXTENDED) {
+    JPEG_RETURN_IF_FAILED(OptimizeHuffmanExtended());
   }
   if (restartInterval != 0) JPEG_RETURN_IF_FAILED(WriteDRI(restartInterval));
   return writer.Flush(0);

@@ -25,6 +25,7 @@ int CJpegCoder::WriteData() {
   int status = 0;
   switch (mode) {
     case JPEG_MODE_BASELINE: status = planar ? EncodeBaselinePlanar() : EncodeBaseline(); break;
+    case JPEG_MODE_EXTENDED: status = planar ? EncodeExtendedPlanar() : EncodeExtended(); break;
     default: return JPEG_ERR_INTERNAL;
   }
   JPEG_RETURN_IF_FAILED(status);
