@@ -26,6 +26,7 @@ int CJpegCoder::WriteData() {
   switch (mode) {
     case JPEG_MODE_BASELINE: status = planar ? EncodeBaselinePlanar() : EncodeBaseline(); break;
     case JPEG_MODE_EXTENDED: status = planar ? EncodeExtendedPlanar() : EncodeExtended(); break;
+    case JPEG_MODE_PROGRESSIVE: status = planar ? EncodeProgressivePlanar() : EncodeProgressive(); break;
     default: return JPEG_ERR_INTERNAL;
   }
   JPEG_RETURN_IF_FAILED(status);
@@ -129,9 +130,9 @@ int CJpegCoder::RestartSequential(const int* scanComponents, int Ss, int Se, int
       status = KitJpegEncodeBlock(nullptr, writer.buffer, writer.bufferSize, &writer.position, nullptr, nullptr,
                                   nullptr, huffmanState.block, 1);
       break;
+    case JPEG_MODE_PROGRESSIVE: status = FlushProgressiveEntropy(scanComponents, Ss, Se, ah, al); break;
     default: break;
   }
-  (void)scanComponents, (void)Ss, (void)Se, (void)ah, (void)al;
   if (status < 0) return JPEG_ERR_INTERNAL;
   JPEG_RETURN_IF_FAILED(huffmanState.Reset());
   JPEG_RETURN_IF_FAILED(WriteRST(restartCounter));
