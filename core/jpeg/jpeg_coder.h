@@ -76,6 +76,10 @@ class CJpegCoder {
   int EncodeProgressiveScan(int count, const int* list, int scanStart, int scanEnd, int ah, int al);
   int RestartProgressive(const int* list, int scanStart, int scanEnd, int ah, int al, uint32_t (*acHistograms)[256]);
 
+  // Lossless mode: one sample of each component per MCU, samples of
+  // `samplePrecision` bits, predictor 1 ... 7, point transform; `optimise`
+  // builds one DC table per component from the picture. After SetParams.
+  int UseLosslessMode(int samplePrecision, int predictor, int transform, int optimise);
   int EncodeLossless();
   int PredictMcuRowLossless(int16_t* differences, int row);
   int EncodeMcuRowLossless(const int16_t* differences);
@@ -142,6 +146,7 @@ class CJpegCoder {
   int MakeEntropyRoom();
   int BuildOptimalTable(int tableClass, int table, const uint32_t* histogram);
   int16_t* CoefficientRow(int row) const;
+  int16_t* DifferenceRow(int row) const;
   void ResetPredictors();
   int FlushProgressiveEntropy(const int* list, int scanStart, int scanEnd, int ah, int al);
 };

@@ -135,6 +135,11 @@ int CJpegCoder::WriteHeader() {
     }
   } else if (mode == JPEG_MODE_EXTENDED) {
     JPEG_RETURN_IF_FAILED(OptimizeHuffmanExtended());
+  } else if (mode == JPEG_MODE_LOSSLESS && optimizeHuffman) {
+    JPEG_RETURN_IF_FAILED(OptimizeHuffmanLossless());
+  } else if (mode == JPEG_MODE_LOSSLESS) {
+    JPEG_RETURN_IF_FAILED(WriteDHT(dcTables[0]));
+    if (HasChromaTables()) JPEG_RETURN_IF_FAILED(WriteDHT(dcTables[1]));
   }
   if (restartInterval != 0) JPEG_RETURN_IF_FAILED(WriteDRI(restartInterval));
   return writer.Flush(0);

@@ -2,6 +2,7 @@
 
 #include "core/jpeg/jpeg_status.h"
 #include "kit/dsp/jpeg/jpeg_dct.h"
+#include "kit/dsp/jpeg/jpeg_lossless.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int CJpegCoder::WriteData() {
     case JPEG_MODE_BASELINE: status = planar ? EncodeBaselinePlanar() : EncodeBaseline(); break;
     case JPEG_MODE_EXTENDED: status = planar ? EncodeExtendedPlanar() : EncodeExtended(); break;
     case JPEG_MODE_PROGRESSIVE: status = planar ? EncodeProgressivePlanar() : EncodeProgressive(); break;
+    case JPEG_MODE_LOSSLESS: status = EncodeLossless(); break;
     default: return JPEG_ERR_INTERNAL;
   }
   JPEG_RETURN_IF_FAILED(status);
@@ -131,6 +133,10 @@ int CJpegCoder::RestartSequential(const int* scanComponents, int Ss, int Se, int
                                   nullptr, huffmanState.block, 1);
       break;
     case JPEG_MODE_PROGRESSIVE: status = FlushProgressiveEntropy(scanComponents, Ss, Se, ah, al); break;
+    case JPEG_MODE_LOSSLESS:
+      status = KitJpegLosslessEncodeOne(nullptr, writer.buffer, writer.bufferSize, &writer.position, nullptr,
+                                        huffmanState.block, 1);
+      break;
     default: break;
   }
   if (status < 0) return JPEG_ERR_INTERNAL;
