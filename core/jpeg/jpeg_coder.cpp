@@ -116,6 +116,13 @@ int CJpegCoder::AllocateBuffers() {
   // A lone component is coded non-interleaved, block by block: it must be
   // one data unit per MCU, or the block order would not be that of T.81.
   if (components == 1 && sampling != JPEG_SAMPLING_444) return JPEG_ERR_PARAMS;
+  // The DCT modes size their sample buffers by the mode: one byte a sample
+  // in baseline and progressive mode, two in extended mode. A source of the
+  // other width would be read or written past its lines.
+  const bool wideSource = sourcePrecision > 8;
+  if ((mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE) && (WideSamples() || wideSource))
+    return JPEG_ERR_PARAMS;
+  if (mode == JPEG_MODE_EXTENDED && (!WideSamples() || !wideSource)) return JPEG_ERR_PARAMS;
   for (int i = 0; i < components; ++i) {
     CJpegComponentInfo& info = componentInfo[i];
     info.identifier = info.index = i;

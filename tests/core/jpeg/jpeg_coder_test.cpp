@@ -97,6 +97,19 @@ TEST(JpegCoderModes, UnknownModesAndColourPairsAreRefused) {
     EXPECT_EQ(EncodeWithCoder(coder, output), JPEG_ERR_PARAMS);
     EXPECT_TRUE(output.bytes.empty());
   }
+  for (const int mode : {JPEG_MODE_BASELINE, JPEG_MODE_PROGRESSIVE, JPEG_MODE_EXTENDED}) {
+    // Samples wider or narrower than the mode's buffers hold.
+    CJpegCoder coder;
+    DescribeBgr(coder, pixels, 8, 8);
+    coder.sourcePrecision = mode == JPEG_MODE_EXTENDED ? 8 : 12;
+    coder.sourceColor = JPEG_COLOR_RGB;
+    ASSERT_EQ(coder.SetParams(75, JPEG_SAMPLING_444), 0);
+    coder.mode = mode;
+    coder.color = JPEG_COLOR_RGB;
+    VectorOutput output;
+    EXPECT_EQ(EncodeWithCoder(coder, output), JPEG_ERR_PARAMS) << mode;
+    EXPECT_TRUE(output.bytes.empty());
+  }
   {
     CJpegCoder coder;
     DescribeBgr(coder, pixels, 8, 8);
