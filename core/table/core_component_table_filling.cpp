@@ -4,6 +4,7 @@
 #include "core/codec/audio_decoder_mpega.h"
 #include "core/codec/video_decoder_mpeg2.h"
 #include "core/codec/video_decoder_vp80.h"
+#include "core/jpeg/jpeg_encoder.h"
 #include "core/video/color_converter.h"
 #include "core/video/image_resizer.h"
 #include "core/video/overlay_mixer.h"
@@ -19,6 +20,7 @@ BOOL FillCoreComponentTable(CoreComponentTable* table) {
   table->CreateColorConverter = CreateColorConverter;
   table->CreateImageResizer = CreateImageResizer;
   table->CreateOverlayMixer = CreateOverlayMixer;
+  table->CreateJpegEncoder = CreateJpegEncoder;
   table->CreateAudioDecoder_MPEGA = CreateAudioDecoder_MPEGA;
   table->CreateVideoDecoder_MPEG2 = CreateVideoDecoder_MPEG2;
   table->CreateVideoDecoder_VP80 = CreateVideoDecoder_VP80;

@@ -22,6 +22,7 @@ const FilledEntry kFilledEntries[] = {
     {"CreateColorConverter", &CoreComponentTable::CreateColorConverter, IID_IColorConverter},
     {"CreateImageResizer", &CoreComponentTable::CreateImageResizer, IID_IImageResizer},
     {"CreateOverlayMixer", &CoreComponentTable::CreateOverlayMixer, IID_IOverlayMixer},
+    {"CreateJpegEncoder", &CoreComponentTable::CreateJpegEncoder, IID_IJpegEncoder},
     {"CreateAudioDecoder_MPEGA", &CoreComponentTable::CreateAudioDecoder_MPEGA, IID_IAudioDecoder_MPEGA},
     {"CreateVideoDecoder_MPEG2", &CoreComponentTable::CreateVideoDecoder_MPEG2, IID_IVideoDecoder_MPEG2},
     {"CreateVideoDecoder_VP80", &CoreComponentTable::CreateVideoDecoder_VP80, IID_IVideoDecoder_VP80},
