@@ -1,0 +1,36 @@
+// Decoder and colour-converter components that stand in for the real ones
+// behind a table of their own, so that the wrappers and the player can be
+// driven picture by picture. One set of fakes per process; tests reset it.
+#pragma once
+
+#include <vector>
+
+#include "core/codec/decoder_interfaces.h"
+#include "core/video/color_converter_interface.h"
+#include "engine/base/x_unknown.h"
+
+struct FakeComponentLog {
+  int created = 0;
+  int released = 0;  // components destroyed
+  int decodeCalls = 0;
+  int resets = 0;
+  FrameSize lastSize{};
+  AudioStreamInfo lastAudio{};
+  std::vector<int> decodedLengths;  // the length of every Decode call
+};
+
+FakeComponentLog& FakeLog();
+void ResetFakes();
+// The table with the fake factories installed as the library's own.
+void InstallFakeTable();
+void RemoveFakeTable();
+
+// Video fake: a packet whose first byte is 0 completes no picture (S_FALSE
+// for MPEG; for VP8 a frame that shows none, leaving the description).
+// Otherwise the picture's Y plane is that byte, V byte+1, U byte+2; chroma
+// rows are (h + 1) / 2 for MPEG and h / 2 for VP8, pitch = width rounded up
+// to 16. After Reset, Decode fails.
+//
+// Audio fake: every byte of a packet is one MPEG frame of `kFrameBytes`
+// PCM bytes whose samples carry that byte; frames are held until drained.
+inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples
