@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 
 #include "engine/player/decproc.h"
@@ -9,6 +10,13 @@
 namespace {
 
 FakeComponentLog fakeLog;
+std::mutex orderLock;
+std::vector<std::string> decodeOrder;
+
+void LogDecode(const std::string& entry) {
+  std::lock_guard guard(orderLock);
+  decodeOrder.push_back(entry);
+}
 CoreComponentTable fakeTable{};
 bool tableInstalled = false;
 
@@ -38,6 +46,7 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     ++fakeLog.decodeCalls;
     fakeLog.decodedLengths.push_back(size);
     if (!ready_ || data == nullptr || size <= 0) return E_FAIL;
+    LogDecode("V" + std::to_string(data[0]));
     if (data[0] == 0) return kRoundChromaUp ? S_FALSE : S_OK;
     const int pitch = (size_.width + 15) & ~15;
     const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
@@ -83,6 +92,7 @@ class FakeAudioDecoder final : public FakeComponent<IAudioDecoder_MPEGA> {
     ++fakeLog.decodeCalls;
     fakeLog.decodedLengths.push_back(length);
     if (!ready_) return E_FAIL;
+    if (data != nullptr) LogDecode("A" + std::to_string(length));
     for (int i = 0; data != nullptr && i < length; ++i) held_.push_back(data[i]);
     const int capacity = *outBytes;
     *outBytes = 0;
@@ -105,10 +115,44 @@ class FakeAudioDecoder final : public FakeComponent<IAudioDecoder_MPEGA> {
 };
 
 
+class FakeColorConverter final : public FakeComponent<IColorConverter> {
+ public:
+  HRESULT STDMETHODCALLTYPE Init(int, int width, int height, int dstFormat) override {
+    width_ = width;
+    height_ = height < 0 ? -height : height;
+    dstFormat_ = dstFormat;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) override {
+    if (dstFormat_ != CORE_PIXFMT_RGB32) return S_OK;
+    for (int row = 0; row < height_; ++row) {
+      for (int column = 0; column < width_; ++column) {
+        std::memset(dstPlanes[0] + (row * dstPitches[0] + column) * 4, srcPlanes[0][row * srcPitches[0] + column], 4);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int dstFormat_ = 0;
+};
+
 }  // namespace
 
 FakeComponentLog& FakeLog() { return fakeLog; }
-void ResetFakes() { fakeLog = FakeComponentLog{}; }
+void ResetFakes() {
+  fakeLog = FakeComponentLog{};
+  std::lock_guard guard(orderLock);
+  decodeOrder.clear();
+}
+
+std::vector<std::string> FakeDecodeOrder() {
+  std::lock_guard guard(orderLock);
+  return decodeOrder;
+}
 
 void InstallFakeTable() {
   fakeTable = CoreComponentTable{};
@@ -123,6 +167,10 @@ void InstallFakeTable() {
   fakeTable.CreateAudioDecoder_MPEGA = [](DWORD version) -> void* {
     if (version != CORE_COMPONENT_VERSION) return nullptr;
     return static_cast<IAudioDecoder_MPEGA*>(new (std::nothrow) FakeAudioDecoder);
+  };
+  fakeTable.CreateColorConverter = [](DWORD version) -> void* {
+    if (version != CORE_COMPONENT_VERSION) return nullptr;
+    return static_cast<IColorConverter*>(new (std::nothrow) FakeColorConverter);
   };
   tableInstalled = true;
 }

@@ -3,6 +3,7 @@
 // driven picture by picture. One set of fakes per process; tests reset it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/codec/decoder_interfaces.h"
@@ -20,6 +21,9 @@ struct FakeComponentLog {
 };
 
 FakeComponentLog& FakeLog();
+// "V<first byte>" or "A<length>" for every packet a fake decoder was given,
+// in order; safe to read while the worker decodes.
+std::vector<std::string> FakeDecodeOrder();
 void ResetFakes();
 // The table with the fake factories installed as the library's own.
 void InstallFakeTable();
@@ -33,4 +37,7 @@ void RemoveFakeTable();
 //
 // Audio fake: every byte of a packet is one MPEG frame of `kFrameBytes`
 // PCM bytes whose samples carry that byte; frames are held until drained.
+//
+// Colour-converter fake: writes the Y sample of each pixel into every byte
+// of the destination pixel (top row first), for RGB32 only.
 inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples
