@@ -1,5 +1,7 @@
 #include "kit/dsp/dispatch.h"
 
+#include "kit/dsp/color_convert.h"
+
 KitCpuLevel KitDetectCpuLevel() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return KitCpuLevel::AVX2;
@@ -10,7 +12,7 @@ void KitSelectKernels(KitCpuLevel level) {
   const KitCpuLevel best = KitDetectCpuLevel();
   if (static_cast<int>(level) > static_cast<int>(best)) level = best;
   // Each primitive family adds its selector here.
-  (void)level;
+  KitSelectColorKernels(level);
 }
 
 void KitInitDispatch() { KitSelectKernels(KitDetectCpuLevel()); }

@@ -1,0 +1,32 @@
+// CColorConverter: one picture at a time between CORE_PIXFMT_YUV420P and one
+// of the other pixel formats, the YUV ones through the converter's own
+// routines and the RGB ones through the kit's colour-space conversions.
+#pragma once
+
+#include "core/video/color_converter_interface.h"
+#include "engine/base/x_unknown.h"
+
+class CColorConverter final : public XUnknownObject<IColorConverter> {
+ public:
+  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+  HRESULT STDMETHODCALLTYPE Init(int srcFormat, int width, int height, int dstFormat) override;
+  HRESULT STDMETHODCALLTYPE Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) override;
+  HRESULT STDMETHODCALLTYPE Reset() override;
+
+ private:
+  using Direction = void (CColorConverter::*)(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,
+                                              const int* dstPitches) const;
+  void ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
+  void ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  int srcFormat_ = 0;
+  int dstFormat_ = 0;
+  Direction direction_ = nullptr;
+};
+
+// The component-table factory: null for any version but CORE_COMPONENT_VERSION
+// or when memory runs out; refills the routine table on every call.
+void* CreateColorConverter(DWORD version);

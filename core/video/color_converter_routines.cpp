@@ -1,0 +1,117 @@
+#include "core/video/color_converter_routines.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ColorConverterRoutineTable ColorConverterRoutines;
+
+namespace {
+
+// Byte offsets of Y0, U, Y1 and V in a packed pixel pair.
+struct PackedOrder {
+  int y0, u, y1, v;
+};
+constexpr PackedOrder kYuy2 = {0, 1, 2, 3};
+constexpr PackedOrder kUyvy = {1, 0, 3, 2};
+
+// Row `index` of `rows`, counted from the bottom when flipped.
+int OrderedRow(int index, int rows, bool flipped) { return flipped ? rows - 1 - index : index; }
+
+BYTE* At(BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(row) * pitch; }
+const BYTE* At(const BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(row) * pitch; }
+
+void PackedToPlanes(const PackedOrder& order, BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width,
+                    int height, int dstPitch) {
+  const int rows = std::abs(height);
+  const int pairs = width / 2;
+  const int chromaPitch = dstPitch / 2;
+  for (int r = 0; r < rows; ++r) {
+    const BYTE* in = src + static_cast<ptrdiff_t>(r) * 4 * pairs;
+    const int lumaRow = OrderedRow(r, rows, height < 0);
+    BYTE* y = At(dstY, lumaRow, dstPitch);
+    BYTE* u = At(dstU, lumaRow / 2, chromaPitch);
+    BYTE* v = At(dstV, lumaRow / 2, chromaPitch);
+    for (int j = 0; j < pairs; ++j, in += 4) {
+      y[2 * j] = in[order.y0];
+      y[2 * j + 1] = in[order.y1];
+      u[j] = in[order.u];
+      v[j] = in[order.v];
+    }
+  }
+}
+
+void PlanesToPacked(const PackedOrder& order, BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU,
+                    const BYTE* srcV, int pitchY, int pitchC, int width, int height) {
+  const int rows = std::abs(height);
+  const int pairs = width / 2;
+  for (int r = 0; r < rows; ++r) {
+    BYTE* out = dst + static_cast<ptrdiff_t>(r) * 2 * dstPitch;
+    const int lumaRow = OrderedRow(r, rows, height < 0);
+    const BYTE* y = At(srcY, lumaRow, pitchY);
+    const BYTE* u = At(srcU, lumaRow / 2, pitchC);
+    const BYTE* v = At(srcV, lumaRow / 2, pitchC);
+    for (int j = 0; j < pairs; ++j, out += 4) {
+      out[order.y0] = y[2 * j];
+      out[order.y1] = y[2 * j + 1];
+      out[order.u] = u[j];
+      out[order.v] = v[j];
+    }
+  }
+}
+
+}  // namespace
+
+void CopyYuv420Planar(BYTE* dstY, BYTE* dstA, BYTE* dstB, const BYTE* src, int width, int height, int dstPitch) {
+  const int rows = std::abs(height);
+  const bool flipped = height < 0;
+  for (int r = 0; r < rows; ++r, src += width) std::memcpy(At(dstY, OrderedRow(r, rows, flipped), dstPitch), src, width);
+  const int chromaRows = rows / 2;
+  const int chromaWidth = width / 2;
+  for (BYTE* plane : {dstA, dstB}) {
+    for (int r = 0; r < chromaRows; ++r, src += chromaWidth) {
+      std::memcpy(At(plane, OrderedRow(r, chromaRows, flipped), dstPitch / 2), src, chromaWidth);
+    }
+  }
+}
+
+void ConvertYuy2ToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int dstPitch) {
+  PackedToPlanes(kYuy2, dstY, dstU, dstV, src, width, height, dstPitch);
+}
+
+void ConvertUyvyToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int dstPitch) {
+  PackedToPlanes(kUyvy, dstY, dstU, dstV, src, width, height, dstPitch);
+}
+
+void PackYuv420Planes(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcA, const BYTE* srcB, int pitchY,
+                      int pitchC, int width, int height) {
+  const int rows = std::abs(height);
+  const bool flipped = height < 0;
+  for (int r = 0; r < rows; ++r) std::memcpy(At(dst, r, dstPitch), At(srcY, OrderedRow(r, rows, flipped), pitchY), width);
+  const int chromaRows = rows / 2;
+  BYTE* out = At(dst, rows, dstPitch);
+  for (const BYTE* plane : {srcA, srcB}) {
+    for (int r = 0; r < chromaRows; ++r, out += dstPitch / 2) {
+      std::memcpy(out, At(plane, OrderedRow(r, chromaRows, flipped), pitchC), width / 2);
+    }
+  }
+}
+
+void ConvertYuv420ToYuy2(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU, const BYTE* srcV, int pitchY,
+                         int pitchC, int width, int height) {
+  PlanesToPacked(kYuy2, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchC, width, height);
+}
+
+void ConvertYuv420ToUyvy(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU, const BYTE* srcV, int pitchY,
+                         int pitchC, int width, int height) {
+  PlanesToPacked(kUyvy, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchC, width, height);
+}
+
+void InitColorConverters() {
+  constexpr auto order = std::memory_order_relaxed;
+  ColorConverterRoutines.copyYuv420Planar.store(CopyYuv420Planar, order);
+  ColorConverterRoutines.convertYuy2ToYuv420.store(ConvertYuy2ToYuv420, order);
+  ColorConverterRoutines.convertUyvyToYuv420.store(ConvertUyvyToYuv420, order);
+  ColorConverterRoutines.packYuv420Planes.store(PackYuv420Planes, order);
+  ColorConverterRoutines.convertYuv420ToYuy2.store(ConvertYuv420ToYuy2, order);
+  ColorConverterRoutines.convertYuv420ToUyvy.store(ConvertYuv420ToUyvy, order);
+}

@@ -1,0 +1,152 @@
+#include "kit/dsp/color_convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/dsp/color_row_any.h"
+#include "kit/dsp/color_rows.h"
+
+namespace {
+
+struct ColorKernels {
+  YuvToArgbRowFn yuvToArgb;
+  ArgbToYRowFn argbToY;
+  ArgbToUvRowFn argbToUv;
+};
+
+constexpr ColorKernels kScalarKernels = {YuvToArgbRow_C, ArgbToYRow_C, ArgbToUvRow_C};
+constexpr ColorKernels kSse2Kernels = {YuvToArgbRowAny<YuvToArgbRow_SSE2, kSse2YuvStep>,
+                                       ArgbToYRowAny<ArgbToYRow_SSE2, kSse2ArgbStep>,
+                                       ArgbToUvRowAny<ArgbToUvRow_SSE2, kSse2ArgbStep>};
+constexpr ColorKernels kAvx2Kernels = {YuvToArgbRowAny<YuvToArgbRow_AVX2, kAvx2YuvStep>,
+                                       ArgbToYRowAny<ArgbToYRow_AVX2, kAvx2ArgbStep>,
+                                       ArgbToUvRowAny<ArgbToUvRow_AVX2, kAvx2ArgbStep>};
+
+ColorKernels selectedKernels = kScalarKernels;
+
+// Pixels per pass through the stack rows of the working format; even, so
+// that every pass starts on a chroma sample.
+constexpr int kChunk = 256;
+
+RgbRowFn PackRow(KitRgbFormat format) {
+  switch (format) {
+    case KitRgbFormat::Rgb555: return ArgbToRgb555Row_C;
+    case KitRgbFormat::Rgb565: return ArgbToRgb565Row_C;
+    case KitRgbFormat::Rgb24: return ArgbToRgb24Row_C;
+    case KitRgbFormat::Rgb32: break;
+  }
+  return nullptr;
+}
+
+RgbRowFn UnpackRow(KitRgbFormat format) {
+  switch (format) {
+    case KitRgbFormat::Rgb555: return Rgb555ToArgbRow_C;
+    case KitRgbFormat::Rgb565: return Rgb565ToArgbRow_C;
+    case KitRgbFormat::Rgb24: return Rgb24ToArgbRow_C;
+    case KitRgbFormat::Rgb32: break;
+  }
+  return nullptr;
+}
+
+// `width` pixels (even) of one output row.
+void YuvRowToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width, KitRgbFormat format) {
+  const RgbRowFn pack = PackRow(format);
+  if (pack == nullptr) {
+    selectedKernels.yuvToArgb(y, u, v, dst, width);
+    return;
+  }
+  const int bytes = KitRgbBytesPerPixel(format);
+  alignas(32) uint8_t argb[4 * kChunk];
+  for (int x = 0; x < width; x += kChunk) {
+    const int count = std::min(kChunk, width - x);
+    selectedKernels.yuvToArgb(y + x, u + x / 2, v + x / 2, argb, count);
+    pack(argb, dst + static_cast<ptrdiff_t>(x) * bytes, count);
+  }
+}
+
+// The row in the working format: in place for RGB32, else unpacked.
+const uint8_t* WorkingPixels(const uint8_t* src, RgbRowFn unpack, uint8_t* scratch, int count) {
+  if (unpack == nullptr) return src;
+  unpack(src, scratch, count);
+  return scratch;
+}
+
+// Y of one or two rows and, for two, the chroma of their blocks.
+void RgbRowsToYuv(const uint8_t* top, const uint8_t* bottom, uint8_t* yTop, uint8_t* yBottom, uint8_t* u, uint8_t* v,
+                  int width, KitRgbFormat format) {
+  const RgbRowFn unpack = UnpackRow(format);
+  const int bytes = KitRgbBytesPerPixel(format);
+  alignas(32) uint8_t topScratch[4 * kChunk];
+  alignas(32) uint8_t bottomScratch[4 * kChunk];
+  for (int x = 0; x < width; x += kChunk) {
+    const int count = std::min(kChunk, width - x);
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(x) * bytes;
+    const uint8_t* topPixels = WorkingPixels(top + offset, unpack, topScratch, count);
+    selectedKernels.argbToY(topPixels, yTop + x, count);
+    if (bottom == nullptr) continue;
+    const uint8_t* bottomPixels = WorkingPixels(bottom + offset, unpack, bottomScratch, count);
+    selectedKernels.argbToY(bottomPixels, yBottom + x, count);
+    selectedKernels.argbToUv(topPixels, bottomPixels, u + x / 2, v + x / 2, count);
+  }
+}
+
+template <class Byte>
+Byte* Row(Byte* plane, ptrdiff_t stride, int row) {
+  return plane + stride * row;
+}
+
+}  // namespace
+
+int KitRgbBytesPerPixel(KitRgbFormat format) {
+  switch (format) {
+    case KitRgbFormat::Rgb555:
+    case KitRgbFormat::Rgb565: return 2;
+    case KitRgbFormat::Rgb24: return 3;
+    case KitRgbFormat::Rgb32: break;
+  }
+  return 4;
+}
+
+void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdiff_t dstStride, int width, int height,
+                    KitRgbFormat format) {
+  if (width < 2 || height < 2) return;
+  const int evenWidth = width & ~1;
+  const int lastChromaRow = height / 2 - 1;
+  const int bytes = KitRgbBytesPerPixel(format);
+  for (int row = 0; row < height; ++row) {
+    const int chromaRow = std::min(row / 2, lastChromaRow);
+    const uint8_t* y = Row(src.plane[0], src.stride[0], row);
+    const uint8_t* u = Row(src.plane[1], src.stride[1], chromaRow);
+    const uint8_t* v = Row(src.plane[2], src.stride[2], chromaRow);
+    uint8_t* out = Row(dst, dstStride, row);
+    YuvRowToRgb(y, u, v, out, evenWidth, format);
+    if (evenWidth == width) continue;
+    // The last column shares the chroma of the block to its left.
+    uint8_t pair[8];
+    YuvRowToRgb(y + width - 2, u + width / 2 - 1, v + width / 2 - 1, pair, 2, format);
+    std::memcpy(out + static_cast<ptrdiff_t>(width - 1) * bytes, pair + bytes, bytes);
+  }
+}
+
+void KitRgbToYuv420(const uint8_t* src, ptrdiff_t srcStride, const KitPlanes420<uint8_t>& dst, int width, int height,
+                    KitRgbFormat format) {
+  if (width <= 0 || height <= 0) return;
+  int row = 0;
+  for (; row + 1 < height; row += 2) {
+    RgbRowsToYuv(Row(src, srcStride, row), Row(src, srcStride, row + 1), Row(dst.plane[0], dst.stride[0], row),
+                 Row(dst.plane[0], dst.stride[0], row + 1), Row(dst.plane[1], dst.stride[1], row / 2),
+                 Row(dst.plane[2], dst.stride[2], row / 2), width, format);
+  }
+  if (row < height) {
+    RgbRowsToYuv(Row(src, srcStride, row), nullptr, Row(dst.plane[0], dst.stride[0], row), nullptr, nullptr, nullptr,
+                 width, format);
+  }
+}
+
+void KitSelectColorKernels(KitCpuLevel level) {
+  switch (level) {
+    case KitCpuLevel::Scalar: selectedKernels = kScalarKernels; return;
+    case KitCpuLevel::SSE2: selectedKernels = kSse2Kernels; return;
+    case KitCpuLevel::AVX2: selectedKernels = kAvx2Kernels; return;
+  }
+}

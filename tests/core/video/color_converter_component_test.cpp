@@ -1,0 +1,86 @@
+// The converter's factory, its Init rules and its state.
+#include "color_converter_fixture.h"
+
+namespace {
+
+TEST(ColorConverterFactory, OnlyTheServedVersionMakesAComponent) {
+  for (const DWORD version : {CORE_COMPONENT_VERSION - 1, CORE_COMPONENT_VERSION + 1, DWORD{0}}) {
+    EXPECT_EQ(CreateColorConverter(version), nullptr) << version;
+  }
+}
+
+TEST(ColorConverterFactory, CountsFromZeroAndAnswersItsOwnInterfaceOnly) {
+  const LONG liveBefore = XBaseObject::LiveObjectCount();
+  auto* converter = static_cast<IColorConverter*>(CreateColorConverter(CORE_COMPONENT_VERSION));
+  ASSERT_NE(converter, nullptr);
+  EXPECT_EQ(converter->AddRef(), 1u);
+  void* out = nullptr;
+  EXPECT_EQ(converter->QueryInterface(IID_IColorConverter, &out), S_OK);
+  EXPECT_EQ(out, converter);
+  EXPECT_EQ(converter->Release(), 1u);
+  out = &out;
+  EXPECT_EQ(converter->QueryInterface(IID_IImageResizer, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(converter->QueryInterface(IID_IColorConverter, nullptr), E_POINTER);
+  EXPECT_EQ(converter->Release(), 0u);
+  EXPECT_EQ(XBaseObject::LiveObjectCount(), liveBefore);
+}
+
+TEST(ColorConverterFactory, FillsTheRoutineTable) {
+  void* converter = CreateColorConverter(CORE_COMPONENT_VERSION);
+  EXPECT_EQ(ColorConverterRoutines.convertYuv420ToUyvy.load(), &ConvertYuv420ToUyvy);
+  EXPECT_EQ(ColorConverterRoutines.copyYuv420Planar.load(), &CopyYuv420Planar);
+  static_cast<IColorConverter*>(converter)->AddRef();
+  static_cast<IColorConverter*>(converter)->Release();
+}
+
+TEST_F(ColorConverterTest, InitRefusesPairsWithoutExactlyOneThreePlaneSide) {
+  const int refused[][2] = {{10, 10}, {2, 6}, {9, 9}, {0, 0}, {1, 4}};
+  for (const auto& pair : refused) EXPECT_EQ(converter_->Init(pair[0], 16, 16, pair[1]), E_INVALIDARG);
+}
+
+// The other side's code is not checked; an unknown code converts nothing.
+TEST_F(ColorConverterTest, UnknownOtherSideIsAcceptedAndWritesNothing) {
+  const int accepted[][2] = {{10, 0}, {10, 11}, {10, -3}, {0, 10}, {12, 10}};
+  for (const auto& pair : accepted) {
+    ASSERT_EQ(converter_->Init(pair[0], 8, -4, pair[1]), S_OK);
+    Planes planes(8, 4);
+    std::vector<uint8_t> buffer(8 * 4 * 4, 0x5A);
+    const std::vector<uint8_t> untouched = buffer;
+    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
+    int bufferPitches[3] = {8, 0, 0};
+    const std::vector<uint8_t> planeBefore = planes.y;
+    if (pair[0] == CORE_PIXFMT_YUV420P) {
+      EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
+      EXPECT_EQ(buffer, untouched);
+    } else {
+      EXPECT_EQ(converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch), S_OK);
+      EXPECT_EQ(planes.y, planeBefore);
+    }
+  }
+}
+
+TEST_F(ColorConverterTest, ConvertWithoutDirectionFailsAndWritesNothing) {
+  Planes planes(4, 2);
+  std::vector<uint8_t> buffer(4 * 2 * 4, 0x5A);
+  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
+  int bufferPitches[3] = {4, 0, 0};
+  EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), E_FAIL);
+  ASSERT_EQ(converter_->Init(10, 4, 2, 9), S_OK);
+  EXPECT_EQ(converter_->Reset(), S_OK);
+  EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), E_FAIL);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(4 * 2 * 4, 0x5A));
+}
+
+TEST_F(ColorConverterTest, RefusedInitKeepsTheEarlierSettings) {
+  ASSERT_EQ(converter_->Init(10, 4, -2, 9), S_OK);
+  EXPECT_EQ(converter_->Init(2, 4, -2, 6), E_INVALIDARG);
+  Planes planes(4, 2);
+  std::vector<uint8_t> buffer(4 * 2 * 4, 0);
+  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
+  int bufferPitches[3] = {4, 0, 0};
+  EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[4 * i + 3], 255);  // still RGB32
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A colour converter made by its factory, and three-plane pictures to feed it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/video/color_converter.h"
+#include "core/video/color_converter_routines.h"
+
+class ColorConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    converter_ = static_cast<IColorConverter*>(CreateColorConverter(CORE_COMPONENT_VERSION));
+    ASSERT_NE(converter_, nullptr);
+    converter_->AddRef();
+  }
+  void TearDown() override {
+    if (converter_ != nullptr) converter_->Release();
+  }
+
+  IColorConverter* converter_ = nullptr;
+};
+
+// Y, U, V planes with pitches given in pixels (bytes for these planes).
+struct Planes {
+  Planes(int width, int height, int chromaRows, int pitchY, int pitchC)
+      : y(static_cast<size_t>(pitchY) * height), u(static_cast<size_t>(pitchC) * chromaRows),
+        v(static_cast<size_t>(pitchC) * chromaRows), pitch{pitchY, pitchC, pitchC}, width(width), height(height) {}
+  Planes(int width, int height) : Planes(width, height, height / 2, width, width / 2) {}
+
+  BYTE** Addresses() {
+    address[0] = y.data();
+    address[1] = u.data();
+    address[2] = v.data();
+    return address;
+  }
+  uint8_t& Y(int row, int x) { return y[row * pitch[0] + x]; }
+  uint8_t& U(int row, int j) { return u[row * pitch[1] + j]; }
+  uint8_t& V(int row, int j) { return v[row * pitch[1] + j]; }
+
+  std::vector<uint8_t> y, u, v;
+  int pitch[3];
+  BYTE* address[3] = {};
+  int width, height;
+};
+
+inline void FillRandom(std::vector<uint8_t>& bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+}
