@@ -2,6 +2,7 @@
 // fake decoder components, with a sound output whose clock the test drives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -312,6 +313,43 @@ TEST_F(PlayerTest, TenPostedCommandsWaitTheEleventhIsRefusedAndReleaseDropsThem)
   ReleaseHeldOpen();
   releaser.join();
   EXPECT_EQ(DemuxerOpens(), 1);
+}
+
+// For the thread sanitizer build: host threads query and take frames while
+// the worker seeks, closes and opens again.
+TEST_F(PlayerTest, HostQueriesRunSafelyWhileTheWorkerSeeksAndCloses) {
+  ScriptMovie(40, true);
+  ASSERT_EQ(OpenScript(), S_OK);
+  std::atomic<bool> done{false};
+  auto query = [&] {
+    std::vector<BYTE> pixels(kWidth * kHeight * 4);
+    while (!done) {
+      LONG status = 0;
+      VideoInfo info{};
+      object_->GetStatus(&status);
+      object_->GetVideoInfo(&info);
+      FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, 0, 0};
+      if (object_->IsNextFrame()) object_->GetFrame(&request, TRUE);
+      sound_.Pull(512);
+    }
+  };
+  std::thread first(query);
+  std::thread second(query);
+  for (int round = 0; round < 20; ++round) {
+    object_->Play();
+    sound_.SetClock(round * kFrameTime);
+    object_->Seek(round % 7, MORVA_SEEK_FRAME);
+    object_->Seek(round * kFrameTime, MORVA_SEEK_TIME);
+    if (round % 5 == 4) {
+      object_->Close();
+      SetDemuxerScript(script_);
+      EXPECT_EQ(object_->Open(u"movie.avi", FALSE), S_OK);
+    }
+  }
+  object_->Close();
+  done = true;
+  first.join();
+  second.join();
 }
 
 }  // namespace
