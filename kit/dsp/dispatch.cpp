@@ -1,5 +1,6 @@
 #include "kit/dsp/dispatch.h"
 
+#include "kit/dsp/audio_kernels.h"
 #include "kit/dsp/color_convert.h"
 
 KitCpuLevel KitDetectCpuLevel() {
@@ -12,6 +13,7 @@ void KitSelectKernels(KitCpuLevel level) {
   const KitCpuLevel best = KitDetectCpuLevel();
   if (static_cast<int>(level) > static_cast<int>(best)) level = best;
   // Each primitive family adds its selector here.
+  KitSelectAudioKernels(level);
   KitSelectColorKernels(level);
 }
 

@@ -32,7 +32,7 @@ bool ValidInterpolation(KitInterpolation interpolation) {
 
 bool ValidChannels(int channels) { return channels == 1 || channels == 3 || channels == 4; }
 
-// Where each table lies inside the spec record.
+// Where each table lies inside the resize plan.
 struct SpecLayout {
   int horizontalTaps = 0;
   int verticalTaps = 0;

@@ -1,8 +1,8 @@
 // Image resizing of 8-bit pictures with 1, 3 or 4 interleaved channels.
 //
 // The caller owns all memory: it asks for the sizes of the prepared state
-// (the spec record) and of the preparation scratch, prepares the
-// spec record once per pair of sizes and interpolation, asks for the size
+// (the resize plan) and of the preparation scratch, prepares the
+// resize plan once per pair of sizes and interpolation, asks for the size
 // of the work buffer, and then resizes any number of pictures.
 //
 // Scaling is separable: a horizontal pass over each needed source row, then
@@ -35,16 +35,16 @@ struct KitSize {
   int height;
 };
 
-// Prepared state; lives inside the caller's spec record buffer.
+// Prepared state; lives inside the caller's resize plan buffer.
 struct KitResizeSpec;
 
-// Sizes in bytes of the spec record and of the scratch that preparing it
+// Sizes in bytes of the resize plan and of the scratch that preparing it
 // needs (0 when none is needed).
 KitStatus KitResizeGetSize(KitSize src, KitSize dst, KitInterpolation interpolation, std::size_t* specBytes,
                            std::size_t* initBytes);
 
 // Prepares `specMemory` (of the size asked for, 32-byte aligned) and returns
-// the spec record in `spec`. `initMemory` is the scratch, null when its
+// the resize plan in `spec`. `initMemory` is the scratch, null when its
 // size was 0.
 KitStatus KitResizeInit(KitSize src, KitSize dst, KitInterpolation interpolation, void* specMemory,
                         void* initMemory, KitResizeSpec** spec);

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "core/audio/audio_component_factories.h"
+#include "engine/base/x_unknown.h"
+
+namespace {
+
+struct FactoryCase {
+  const char* name;
+  CoreComponentFactory factory;
+  const IID* iid;
+};
+
+const FactoryCase kFactories[] = {
+    {"sample converter", CreateSampleConverter, &IID_ISampleConverter},
+    {"resampler", CreateAudioResampler, &IID_IAudioResampler},
+    {"channel mixer", CreateChannelMixer, &IID_IChannelMixer},
+};
+
+TEST(AudioFactories, OnlyTheComponentVersionMakesAnObject) {
+  for (const FactoryCase& c : kFactories) {
+    const LONG before = XBaseObject::LiveObjectCount();
+    for (DWORD version : {CORE_COMPONENT_VERSION - 1, CORE_COMPONENT_VERSION + 1, DWORD{0}}) {
+      EXPECT_EQ(nullptr, c.factory(version)) << c.name;
+    }
+    EXPECT_EQ(before, XBaseObject::LiveObjectCount()) << c.name;
+  }
+}
+
+TEST(AudioFactories, ComponentLivesFromFirstAddRefToLastRelease) {
+  for (const FactoryCase& c : kFactories) {
+    const LONG before = XBaseObject::LiveObjectCount();
+    auto* component = static_cast<IUnknown*>(c.factory(CORE_COMPONENT_VERSION));
+    ASSERT_NE(nullptr, component) << c.name;
+    EXPECT_EQ(before + 1, XBaseObject::LiveObjectCount());
+    EXPECT_EQ(1u, component->AddRef());
+
+    void* same = nullptr;
+    EXPECT_EQ(S_OK, component->QueryInterface(*c.iid, &same));
+    EXPECT_EQ(component, same);
+    EXPECT_EQ(1u, component->Release());
+
+    void* other = &same;
+    EXPECT_EQ(E_NOINTERFACE, component->QueryInterface(IID_IColorConverter, &other)) << c.name;
+    EXPECT_EQ(nullptr, other);
+    EXPECT_EQ(E_POINTER, component->QueryInterface(*c.iid, nullptr));
+
+    IUnknown* identity = nullptr;
+    EXPECT_EQ(S_OK, component->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
+    identity->Release();
+
+    EXPECT_EQ(0u, component->Release()) << c.name;
+    EXPECT_EQ(before, XBaseObject::LiveObjectCount()) << c.name;
+  }
+}
+
+}  // namespace
