@@ -36,3 +36,6 @@ echo "== sanitizer build (address, undefined) =="
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
 echo "== normal build =="
 ctest --test-dir build/normal -j "$jobs" --output-on-failure --timeout 300
+
+echo "== fuzzing (clang, libFuzzer, address + undefined) =="
+scripts/fuzz.sh 50

@@ -1,0 +1,198 @@
+#include "engine/avi/avi_demuxer.h"
+
+#include <climits>
+
+#include "engine/avi/avi_fourcc.h"
+#include "engine/avi/avi_media_type.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr std::size_t kPacketAlignment = 32;
+
+}  // namespace
+
+IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader) {
+  return new (std::nothrow) CMorvaDemuxerAvi(reader);
+}
+
+CMorvaDemuxerAvi::CMorvaDemuxerAvi(IMorvaVideoFileReader* reader) : parser_(reader) {}
+
+HRESULT CMorvaDemuxerAvi::NonDelegatingQueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (AnswerInterface(iid, IID_IMorvaDemuxer, static_cast<IMorvaDemuxer*>(this), out)) return S_OK;
+  return XUnknown::NonDelegatingQueryInterface(iid, out);
+}
+
+HRESULT CMorvaDemuxerAvi::Open(const WCHAR* path) {
+  const HRESULT opened = parser_.Open(path);
+  if (FAILED(opened)) return opened;
+  // One cursor per stream, and no more than these.
+  return parser_.StreamCount() > kMaxStreams ? E_FAIL : opened;
+}
+
+HRESULT CMorvaDemuxerAvi::Close() {
+  if (parser_.Reader() == nullptr) return E_POINTER;
+  parser_.Reader()->Close();
+  return S_OK;
+}
+
+HRESULT CMorvaDemuxerAvi::GetInfo(VideoInfo* info) {
+  for (int s = 0; s < parser_.StreamCount(); ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    if (record.Is(kAviVideo)) {
+      const BITMAPINFOHEADER bitmap = record.VideoFormat();
+      info->width = bitmap.biWidth;
+      info->height = bitmap.biHeight;
+      info->rate = record.header.dwRate;
+      info->scale = record.header.dwScale;
+    } else if (record.Is(kAviAudio)) {
+      const WAVEFORMATEX wave = record.AudioFormat();
+      info->audioSamplesPerSecond = wave.nSamplesPerSec;
+      info->audioChannels = wave.nChannels;
+    }
+  }
+  info->duration = GetDuration(FALSE);
+  info->frameCount = GetDuration(TRUE);
+  return S_OK;
+}
+
+HRESULT CMorvaDemuxerAvi::GetMediaType(int stream, AM_MEDIA_TYPE* type) {
+  if (stream < 0) return E_FAIL;
+  if (stream >= parser_.StreamCount()) {
+    *type = {};
+    type->bFixedSizeSamples = TRUE;
+    type->lSampleSize = 1;
+    return S_FALSE;
+  }
+  return FillAviMediaType(parser_.Stream(stream), type);
+}
+
+int CMorvaDemuxerAvi::GetStreamCount() { return parser_.StreamCount(); }
+
+bool CMorvaDemuxerAvi::IsSingleChunkText(const AviStreamRecord& record) {
+  return record.Is(kAviText) && record.EntryCount() == 1;
+}
+
+ULONGLONG CMorvaDemuxerAvi::NextPosition(const AviStreamRecord& record, std::size_t n) {
+  return n + 1 < record.EntryCount() ? record.index[n + 1].Position() : record.totalBytes;
+}
+
+// The next chunk in file order; a lone text chunk (a title, say) goes first.
+int CMorvaDemuxerAvi::ChooseStream() const {
+  int chosen = -1;
+  ULONGLONG lowest = 0;
+  const int streams = std::min(parser_.StreamCount(), kMaxStreams);
+  for (int s = 0; s < streams; ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    const auto cursor = static_cast<std::size_t>(cursors_[s]);
+    if (cursor >= record.EntryCount()) continue;
+    if (IsSingleChunkText(record)) return s;
+    const auto offset = static_cast<ULONGLONG>(record.index[cursor].offset);
+    if (chosen < 0 || offset < lowest) {
+      chosen = s;
+      lowest = offset;
+    }
+  }
+  return chosen;
+}
+
+HRESULT CMorvaDemuxerAvi::ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size) {
+  *size = entry.size;
+  if (!entry.ChecksHeader()) return S_OK;
+  DWORD id = 0;
+  IMorvaVideoFileReader* reader = parser_.Reader();
+  if (reader->Read(&id, 4) != 4 || id == 0 || StreamNumberOfChunkId(id) != stream) return E_FAIL;
+  if (FAILED(parser_.ReadDword(size))) return E_FAIL;
+  const AviStreamRecord& record = parser_.Stream(stream);
+  const ULONGLONG expected = NextPosition(record, n) - entry.Position();
+  return CMorvaParserAvi::AlignAudioSize(*size, record) == expected ? S_OK : E_FAIL;
+}
+
+HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
+  if (packet == nullptr) return E_POINTER;
+  const int stream = ChooseStream();
+  packet->stream = stream;
+  if (stream < 0) return S_FALSE;
+
+  const AviStreamRecord& record = parser_.Stream(stream);
+  const auto n = static_cast<std::size_t>(cursors_[stream]);
+  const AviIndexEntry& entry = record.index[n];
+  IMorvaVideoFileReader* reader = parser_.Reader();
+  if (entry.offset < 0) return E_FAIL;
+  reader->SetPosition(entry.offset);
+  DWORD size = 0;
+  if (FAILED(ReadPayloadSize(stream, entry, n, &size))) return E_FAIL;
+  // A payload larger than the rest of the file cannot be read; it is
+  // refused before its block is allocated.
+  const LONGLONG payload = entry.offset + (entry.ChecksHeader() ? 8 : 0);
+  if (size > INT_MAX || static_cast<LONGLONG>(size) > parser_.FileSize() - payload) return E_FAIL;
+
+  const bool last = n + 1 >= record.EntryCount();
+  packet->entry = static_cast<LONGLONG>(n);
+  packet->start = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n), record, entry.Position());
+  packet->end = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n + 1), record, NextPosition(record, n));
+  packet->size = static_cast<int>(size);
+  packet->key = entry.IsKey() ? 1 : 0;
+  packet->last = last ? 1 : 0;
+  packet->data = static_cast<BYTE*>(_aligned_malloc(size, kPacketAlignment));
+  if (packet->data == nullptr) return E_FAIL;
+  if (reader->Read(packet->data, packet->size) != packet->size) {
+    _aligned_free(packet->data);
+    packet->data = nullptr;
+    return E_FAIL;
+  }
+  ++cursors_[stream];
+  return S_OK;
+}
+
+HRESULT CMorvaDemuxerAvi::Seek(LONGLONG position, BOOL byFrame) {
+  if (!byFrame) return SeekToTime(position);
+  for (int s = 0; s < parser_.StreamCount(); ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    if (!record.Is(kAviVideo)) continue;
+    return SeekToTime(CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(position), record, 0));
+  }
+  return E_FAIL;
+}
+
+// Resumes at the lowest file position among the streams' key entries for
+// `time`; every stream continues with its first chunk at or after it.
+HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
+  for (LONG& cursor : cursors_) cursor = 0;
+  IMorvaVideoFileReader* reader = parser_.Reader();
+  if (reader != nullptr) reader->SetPosition(0);
+  if (time <= 0) return S_OK;
+
+  const int streams = std::min(parser_.StreamCount(), kMaxStreams);
+  ULONGLONG restart = LLONG_MAX;
+  for (int s = 0; s < streams; ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    const LONG k = CMorvaParserAvi::FindKeyEntryAtTime(time, record);
+    const LONGLONG offset = k >= 0 ? record.index[static_cast<std::size_t>(k)].offset : reader->GetSize();
+    if (!IsSingleChunkText(record) && static_cast<ULONGLONG>(offset) <= restart) restart = static_cast<ULONGLONG>(offset);
+  }
+  for (int s = 0; s < streams; ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    for (std::size_t i = 0; i < record.EntryCount(); ++i) {
+      if (static_cast<ULONGLONG>(record.index[i].offset) >= restart) {
+        cursors_[s] = static_cast<LONG>(i);
+        break;
+      }
+    }
+  }
+  return S_OK;
+}
+
+LONGLONG CMorvaDemuxerAvi::GetDuration(BOOL inFrames) {
+  if (inFrames) return parser_.GetVideoFrameCount();
+  const AviMainHeader& main = parser_.MainHeader();
+  LONGLONG longest = 0;
+  for (int s = 0; s < parser_.StreamCount() && static_cast<DWORD>(s) < main.dwStreams; ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    longest = std::max(longest, CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(record.EntryCount()), record,
+                                                              record.totalBytes));
+  }
+  if (longest != 0) return longest;
+  return static_cast<LONGLONG>(static_cast<ULONGLONG>(main.dwTotalFrames) * main.dwMicroSecPerFrame * 10);
+}

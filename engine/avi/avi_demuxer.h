@@ -1,0 +1,39 @@
+// The player's demultiplexer over an AVI parser: stream descriptions, the
+// chunks of every stream as packets in file order, seeking and durations.
+#pragma once
+
+#include "engine/avi/avi_parser.h"
+#include "engine/avi/morva_demuxer.h"
+#include "engine/base/x_unknown.h"
+
+class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
+ public:
+  // Streams beyond this many are refused at Open.
+  static constexpr int kMaxStreams = 16;
+
+  explicit CMorvaDemuxerAvi(IMorvaVideoFileReader* reader);
+
+  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+  HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE GetInfo(VideoInfo* info) override;
+  HRESULT STDMETHODCALLTYPE GetMediaType(int stream, AM_MEDIA_TYPE* type) override;
+  int STDMETHODCALLTYPE GetStreamCount() override;
+  HRESULT STDMETHODCALLTYPE ReadPacket(MediaPacket* packet) override;
+  HRESULT STDMETHODCALLTYPE Seek(LONGLONG position, BOOL byFrame) override;
+  LONGLONG STDMETHODCALLTYPE GetDuration(BOOL inFrames) override;
+
+  const CMorvaParserAvi& Parser() const { return parser_; }
+
+ private:
+  int ChooseStream() const;
+  HRESULT ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size);
+  HRESULT SeekToTime(LONGLONG time);
+  // Where an entry after `n` would start: the next entry, or the end.
+  static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
+  static bool IsSingleChunkText(const AviStreamRecord& record);
+
+  CMorvaParserAvi parser_;
+  LONG cursors_[kMaxStreams] = {};
+};

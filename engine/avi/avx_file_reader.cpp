@@ -1,0 +1,43 @@
+#include "engine/avi/avx_file_reader.h"
+
+#include <cstring>
+
+#include "engine/avi/avx_key_table.h"
+
+CAvxFileReader::CAvxFileReader(IMorvaVideoFileReader* inner) : inner_(inner) { inner_->AddRef(); }
+
+CAvxFileReader::~CAvxFileReader() {
+  inner_->Close();
+  inner_->Release();
+}
+
+HRESULT CAvxFileReader::Open(const WCHAR* path) {
+  Close();
+  return inner_->Open(path);
+}
+
+void CAvxFileReader::Close() { inner_->Close(); }
+
+int CAvxFileReader::Read(void* buffer, int bytes) {
+  const LONGLONG position = inner_->GetPosition();
+  const int got = inner_->Read(buffer, bytes);
+  if (got > 0) ApplyKey(static_cast<BYTE*>(buffer), position, got);
+  return got;
+}
+
+LONGLONG CAvxFileReader::SetPosition(LONGLONG offset) { return inner_->SetPosition(offset); }
+LONGLONG CAvxFileReader::GetPosition() { return inner_->GetPosition(); }
+LONGLONG CAvxFileReader::GetSize() { return inner_->GetSize(); }
+
+void CAvxFileReader::ApplyKey(BYTE* data, LONGLONG position, int bytes) {
+  int k = static_cast<int>(position % kAvxKeyTableSize);
+  for (int j = 0; j < bytes; ++j) {
+    data[j] ^= kAvxKeyTable[k];
+    k = (k + 1) % kAvxKeyTableSize;
+  }
+}
+
+BOOL CAvxFileReader::IsEncipheredHeader(BYTE header[12]) {
+  ApplyKey(header, 0, 12);
+  return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "AVI ", 4) == 0 ? TRUE : FALSE;
+}

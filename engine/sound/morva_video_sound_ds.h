@@ -1,0 +1,64 @@
+// The DirectSound 8 output: a feeder thread pulls PCM through the callback
+// into a 200 ms looping buffer in whole 4,000-byte units; the clock is the
+// sound handed to the buffer minus what is still queued in it.
+#pragma once
+
+#include "engine/base/x_crit_sec.h"
+#include "engine/morvavid.h"
+#include "engine/sound/plain_ref_count.h"
+#include "engine/sound/sound_output_thread.h"
+#include "platform/direct_sound.h"
+
+class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
+ public:
+  // The unit of every write and the size of the staging block.
+  static constexpr int kUnitBytes = 4000;
+
+  CMorvaVideoSound_DS();
+  ~CMorvaVideoSound_DS() override;
+
+  HRESULT STDMETHODCALLTYPE Open(int channels, int samplesPerSecond, IMorvaVideoSoundCB* callback) override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE Start() override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause(BOOL pause) override;
+  HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override;
+  HRESULT STDMETHODCALLTYPE SetVolume(int volume) override;
+
+ private:
+  HRESULT OpenDevice(const WAVEFORMATEX& format);
+  void ClearQueue();
+
+  static unsigned ThreadEntry(void* self);
+  unsigned ThreadLoop();
+  // One turn of the feeder, under the output lock.
+  HRESULT FillBuffer();
+  DWORD RoomToWrite();
+  HRESULT WriteStagedUnit();
+
+  HWND window_ = nullptr;
+  HINSTANCE instance_ = nullptr;
+  IDirectSound8* device_ = nullptr;
+  IDirectSoundBuffer* primary_ = nullptr;
+  IDirectSoundBuffer* secondary_ = nullptr;
+
+  int channels_ = 0;
+  int samplesPerSecond_ = 0;
+  int bufferBytes_ = -1;
+  int startThreshold_ = -1;
+  DWORD writeOffset_ = 0;
+  int framesQueued_ = 0;
+  // 64 bits, so that the clock survives more than 2^31 frames of playback.
+  LONGLONG framesWritten_ = 0;
+  LONGLONG clock_ = 0;
+
+  // Lives as long as the object, so that a call on an output that is not
+  // open finds a lock to take.
+  XCritSec lock_;
+  SoundOutputThread feeder_;
+  BOOL playing_ = FALSE;
+
+  BYTE staging_[kUnitBytes] = {};
+  int stagingFill_ = 0;
+  IMorvaVideoSoundCB* callback_ = nullptr;
+};

@@ -1,0 +1,35 @@
+// The plain interlocked reference count of the library's own sound outputs,
+// which have no interface identifier to answer.
+#pragma once
+
+#include "platform/sync.h"
+
+template <class Interface>
+class PlainRefCounted : public Interface {
+ public:
+  PlainRefCounted() = default;
+  virtual ~PlainRefCounted() = default;
+  PlainRefCounted(const PlainRefCounted&) = delete;
+  PlainRefCounted& operator=(const PlainRefCounted&) = delete;
+
+  // The out pointer is left as it is.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*iid*/, void** /*out*/) override { return E_NOTIMPL; }
+
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    InterlockedIncrement(&count_);
+    return static_cast<ULONG>(__atomic_load_n(&count_, __ATOMIC_SEQ_CST));
+  }
+
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&count_);
+    if (left == 0) {
+      delete this;
+      return 0;
+    }
+    return static_cast<ULONG>(left);
+  }
+
+ private:
+  // A new object is owned by nobody until its first AddRef.
+  LONG volatile count_ = 0;
+};

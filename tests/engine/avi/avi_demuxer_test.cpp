@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "avi_test_streams.h"
+#include "demuxer_harness.h"
+#include "engine/avi/avi_media_guids.h"
+#include "engine/base/media_type.h"
+#include "platform/memory.h"
+
+namespace {
+
+std::vector<int> StreamsOf(const std::vector<PacketCopy>& packets) {
+  std::vector<int> order;
+  for (const auto& p : packets) order.push_back(p.stream);
+  return order;
+}
+
+TEST(AviDemuxerTest, DeliversChunksInFileOrderAndThenTheEndOnEveryCall) {
+  const AviTestFile file = WriteTestAvi({TestVideo(3), TestAudio({400, 400})});
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  const auto packets = h.ReadAll();
+  EXPECT_EQ(StreamsOf(packets), (std::vector<int>{0, 1, 0, 1, 0}));
+  EXPECT_EQ(packets[4].last, 1);
+  EXPECT_EQ(packets[4].end, CMorvaParserAvi::GetEntryTime(3, StreamOf(h, 0), StreamOf(h, 0).totalBytes));
+  EXPECT_EQ(packets[0].data, file.bytes.substr(static_cast<std::size_t>(file.chunkPositions[0][0] + 8), 100));
+  for (int i = 0; i < 3; ++i) {
+    ReadPacketResult r = h.Read();
+    EXPECT_EQ(r.result, S_FALSE);
+    EXPECT_EQ(r.packet.stream, -1);
+    EXPECT_EQ(r.packet.data, nullptr);
+  }
+  EXPECT_EQ(h.demuxer().ReadPacket(nullptr), E_POINTER);
+}
+
+TEST(AviDemuxerTest, EqualOffsetsGoToTheLowerStreamFirst) {
+  AviTestFile file = WriteTestAvi({TestVideo(1), TestVideo(1)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true});
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  // Point both streams' only entry at the same chunk.
+  auto& second = const_cast<AviStreamRecord&>(StreamOf(h, 1));
+  second.index[0].offset = StreamOf(h, 0).index[0].offset;
+  EXPECT_EQ(StreamsOf(h.ReadAll()), (std::vector<int>{0, 1}));
+}
+
+TEST(AviDemuxerTest, ALoneTextChunkComesFirstAndAgainAfterEverySeek) {
+  const std::vector<AviTestStream> streams = {TestVideo(4), TestText(1, "01tx")};
+  DemuxerHarness h(WriteTestAvi(streams).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  EXPECT_EQ(StreamsOf(h.ReadAll()), (std::vector<int>{1, 0, 0, 0, 0}));
+  ASSERT_EQ(h.demuxer().Seek(1200000, FALSE), S_OK);
+  EXPECT_EQ(StreamsOf(h.ReadAll()), (std::vector<int>{1, 0}));
+
+  DemuxerHarness two(WriteTestAvi({TestVideo(2), TestText(2, "01tx")}).bytes);
+  ASSERT_EQ(two.Open(), S_OK);
+  EXPECT_EQ(StreamsOf(two.ReadAll()), (std::vector<int>{0, 1, 0, 1}));
+}
+
+TEST(AviDemuxerTest, AChunkOfAnotherStreamFailsAndIsNotSkipped) {
+  AviTestFile file = WriteTestAvi({TestVideo(2), TestAudio({400})});
+  file.bytes.replace(static_cast<std::size_t>(file.chunkPositions[0][0]), 2, "01");
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  for (int i = 0; i < 2; ++i) {
+    ReadPacketResult r = h.Read();
+    EXPECT_EQ(r.result, E_FAIL);
+    EXPECT_EQ(r.packet.data, nullptr);
+  }
+}
+
+TEST(AviDemuxerTest, DamagedChunksFailTheirPacket) {
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::string bytes;
+  };
+  const AviTestFile file = WriteTestAvi({TestVideo(2)});
+  const auto chunk = static_cast<std::size_t>(file.chunkPositions[0][0]);
+  const Case cases[] = {{"zero id", chunk, std::string(4, '\0')}, {"size not in the index", chunk + 4, U32(99)}};
+  for (const Case& c : cases) {
+    std::string bytes = file.bytes;
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    DemuxerHarness h(bytes);
+    ASSERT_EQ(h.Open(), S_OK);
+    EXPECT_EQ(h.Read().result, E_FAIL) << c.what;
+  }
+}
+
+TEST(AviDemuxerTest, AudioChunkSizesAreCheckedInWholeBlocks) {
+  AviTestFile file = WriteTestAvi({TestAudio({1004, 500}, 4, "00wb")});
+  // The chunk says 1002 bytes; the index entries lie 1004 bytes apart.
+  file.bytes.replace(static_cast<std::size_t>(file.chunkPositions[0][0] + 4), 4, U32(1002));
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  ReadPacketResult r = h.Read();
+  ASSERT_EQ(r.result, S_OK);
+  EXPECT_EQ(r.packet.size, 1002);
+  EXPECT_EQ(r.packet.key, 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.packet.data) % 32, 0u);
+  _aligned_free(r.packet.data);
+}
+
+TEST(AviDemuxerTest, APayloadBeyondTheEndOfTheFileFailsAndKeepsItsEntry) {
+  AviTestFile file = WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true});
+  // The standard index gives the last chunk a size reaching past the end.
+  const std::size_t lastEntry = file.bytes.find("ix00") + 8 + 24 + 2 * 8;
+  file.bytes.replace(lastEntry + 4, 4, U32(static_cast<unsigned long>(file.bytes.size())));
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  HRESULT end = S_OK;
+  EXPECT_EQ(h.ReadAll(&end).size(), 2u);
+  EXPECT_EQ(end, E_FAIL);
+  EXPECT_EQ(h.Read().result, E_FAIL);
+}
+
+TEST(AviDemuxerTest, SeekByTimeResumesAtTheEarliestKeyChunk) {
+  // Video key frames every 4 chunks, interleaved with audio.
+  std::vector<int> audioSizes(8, 44100 / 25);  // 0.04 s each
+  DemuxerHarness h(WriteTestAvi({TestVideo(8, 100, 4), TestAudio(audioSizes)}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  // 0.24 s is video frame 6, whose key frame is 4; audio chunk 6 lies after it.
+  ASSERT_EQ(h.demuxer().Seek(2400000, FALSE), S_OK);
+  const auto packets = h.ReadAll();
+  ASSERT_GE(packets.size(), 2u);
+  EXPECT_EQ(packets[0].stream, 0);
+  EXPECT_EQ(packets[0].entry, 4);
+  EXPECT_EQ(packets[1].stream, 1);
+  EXPECT_EQ(packets[1].entry, 4);  // its first chunk after the key frame's
+  for (LONGLONG t : {0LL, -5LL}) {
+    ASSERT_EQ(h.demuxer().Seek(t, FALSE), S_OK);
+    EXPECT_EQ(h.ReadAll().size(), 16u);
+  }
+}
+
+TEST(AviDemuxerTest, SeekByFrameUsesTheFirstVideoStream) {
+  AviTestStream video = TestVideo(6, 100, 3);
+  video.chunkId = "01dc";
+  DemuxerHarness h(WriteTestAvi({TestAudio({400, 400, 400}, 4, "00wb"), video}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  ASSERT_EQ(h.demuxer().Seek(4, TRUE), S_OK);
+  const auto packets = h.ReadAll();
+  // Frame 4's key frame is frame 3; the audio, which ends before 0.16 s,
+  // resumes at its last chunk, and the video at its first chunk after it.
+  ASSERT_EQ(packets.size(), 5u);
+  EXPECT_EQ(packets[0].stream, 0);
+  EXPECT_EQ(packets[0].entry, 2);
+  EXPECT_EQ(packets[1].stream, 1);
+  EXPECT_EQ(packets[1].entry, 2);
+
+  DemuxerHarness audio(WriteTestAvi({TestAudio({400}, 4, "00wb")}).bytes);
+  ASSERT_EQ(audio.Open(), S_OK);
+  EXPECT_EQ(audio.demuxer().Seek(1, TRUE), E_FAIL);
+}
+
+TEST(AviDemuxerTest, MediaTypesOfVideoStreams) {
+  struct Case {
+    DWORD compression;
+    WORD bits;
+    GUID subtype;
+  };
+  GUID mpg1;
+  MakeFourCCGuid(&mpg1, MAKEFOURCC('M', 'P', 'G', '1'));
+  for (const Case& c : {Case{MAKEFOURCC('M', 'P', 'G', '1'), 24, mpg1}, Case{0, 16, kMediaSubtypeRgb565},
+                        Case{3, 32, kMediaSubtypeArgb32}, Case{0, 12, kGuidNull}}) {
+    AviTestStream video = TestVideo(2, 1000);
+    video.format = BitmapFormat(32, 16, c.compression, c.bits) + "pal";
+    video.scale = 1001;
+    video.rate = 30000;
+    DemuxerHarness h(WriteTestAvi({video}).bytes);
+    ASSERT_EQ(h.Open(), S_OK);
+    AM_MEDIA_TYPE mt{};
+    ASSERT_EQ(h.demuxer().GetMediaType(0, &mt), S_OK);
+    EXPECT_EQ(mt.majortype, MEDIATYPE_Video);
+    EXPECT_EQ(mt.subtype, c.subtype);
+    EXPECT_EQ(mt.formattype, FORMAT_VideoInfo);
+    ASSERT_EQ(mt.cbFormat, 48u + 43u);
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.pbFormat, sizeof(vih));
+    EXPECT_EQ(vih.AvgTimePerFrame, 333666);
+    EXPECT_EQ(vih.dwBitRate, static_cast<DWORD>(1000 * 8 * 10000000LL / 333666));
+    EXPECT_EQ(vih.bmiHeader.biBitCount, c.bits);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(mt.pbFormat) + 88, 3), "pal");
+    EXPECT_EQ(mt.lSampleSize, 32u * 16u * 4u);
+    EXPECT_EQ(mt.bFixedSizeSamples, TRUE);
+    MediaTypeFree(&mt);
+  }
+}
+
+TEST(AviDemuxerTest, MediaTypesOfAudioAndOtherStreams) {
+  AviTestStream pcm = TestAudio({400}, 2, "00wb");
+  pcm.format = WaveFormat(1, 2, 11025, 2, 16, false);  // a wrong nBlockAlign, no cbSize
+  pcm.suggestedBufferSize = 1000;
+  AviTestStream text = TestText(1, "01tx");
+  DemuxerHarness h(WriteTestAvi({pcm, text}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(h.demuxer().GetMediaType(0, &mt), S_OK);
+  EXPECT_EQ(mt.majortype, MEDIATYPE_Audio);
+  ASSERT_EQ(mt.cbFormat, 18u);
+  WAVEFORMATEX wave;
+  std::memcpy(&wave, mt.pbFormat, sizeof(wave));
+  EXPECT_EQ(wave.nBlockAlign, 4);
+  EXPECT_EQ(wave.cbSize, 0);
+  EXPECT_EQ(mt.lSampleSize, 1500u);
+  MediaTypeFree(&mt);
+
+  mt = {};
+  ASSERT_EQ(h.demuxer().GetMediaType(1, &mt), S_OK);
+  EXPECT_EQ(mt.majortype, kMediaTypeText);
+  EXPECT_EQ(mt.formattype, kFormatNone);
+  EXPECT_EQ(mt.lSampleSize, 0x100000u);
+  EXPECT_EQ(mt.cbFormat, 0u);
+
+  AM_MEDIA_TYPE beyond;
+  std::memset(&beyond, 0x5A, sizeof(beyond));
+  EXPECT_EQ(h.demuxer().GetMediaType(2, &beyond), S_FALSE);
+  EXPECT_EQ(beyond.bFixedSizeSamples, TRUE);
+  EXPECT_EQ(beyond.lSampleSize, 1u);
+  EXPECT_EQ(beyond.pbFormat, nullptr);
+  EXPECT_EQ(beyond.majortype, kGuidNull);
+  EXPECT_EQ(h.demuxer().GetMediaType(-1, &beyond), E_FAIL);
+}
+
+TEST(AviDemuxerTest, InfoAndDurations) {
+  DemuxerHarness audioOnly(WriteTestAvi({TestAudio({44100, 44100}, 4, "00wb")}).bytes);
+  ASSERT_EQ(audioOnly.Open(), S_OK);
+  VideoInfo info{};
+  info.width = 7;
+  info.rate = 9;
+  ASSERT_EQ(audioOnly.demuxer().GetInfo(&info), S_OK);
+  EXPECT_EQ(info.width, 7);
+  EXPECT_EQ(info.rate, 9u);
+  EXPECT_EQ(info.audioSamplesPerSecond, 11025u);
+  EXPECT_EQ(info.audioChannels, 2u);
+  EXPECT_EQ(info.frameCount, 0);
+  EXPECT_EQ(info.duration, 20000000);  // two seconds of 44100 bytes each
+
+  DemuxerHarness empty(WriteTestAvi({TestVideo(0)}, {.idx1 = AviTestIdx1::kNone, .totalFrames = 250}).bytes);
+  ASSERT_EQ(empty.Open(), S_OK);
+  EXPECT_EQ(empty.demuxer().GetDuration(FALSE), 100000000);
+}
+
+TEST(AviDemuxerTest, MoreThanSixteenStreamsAreRefused) {
+  std::vector<AviTestStream> streams;
+  for (int s = 0; s < 17; ++s) {
+    AviTestStream v = TestVideo(1);
+    v.chunkId = (s < 10 ? "0" : "") + std::to_string(s) + "dc";
+    streams.push_back(v);
+  }
+  DemuxerHarness h(WriteTestAvi(streams).bytes);
+  EXPECT_EQ(h.Open(), E_FAIL);
+  streams.pop_back();
+  DemuxerHarness sixteen(WriteTestAvi(streams).bytes);
+  EXPECT_EQ(sixteen.Open(), S_OK);
+  EXPECT_EQ(sixteen.ReadAll().size(), 16u);
+}
+
+TEST(AviDemuxerTest, AnswersItsOwnInterfaceAndClosesTheReader) {
+  DemuxerHarness h(WriteTestAvi({TestVideo(1)}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  void* out = nullptr;
+  ASSERT_EQ(h.demuxer().QueryInterface(IID_IMorvaDemuxer, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IMorvaDemuxer*>(&h.demuxer()));
+  static_cast<IMorvaDemuxer*>(out)->Release();
+  EXPECT_EQ(h.demuxer().QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(h.demuxer().QueryInterface(IID_IMorvaVideo2, &out), E_NOINTERFACE);
+  const int closes = h.reader().closes;
+  EXPECT_EQ(h.demuxer().Close(), S_OK);
+  EXPECT_EQ(h.reader().closes, closes + 1);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "engine/avi/avx_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/avi/avx_key_table.h"
+#include "support/memory_file_reader.h"
+
+namespace {
+
+class AvxFileReaderTest : public ::testing::Test {
+ protected:
+  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner)) {
+    avx->AddRef();
+    avx->Open(u"x");
+  }
+  ~AvxFileReaderTest() override { avx->Release(); }
+  MemoryFileReader* inner;
+  CAvxFileReader* avx;
+};
+
+TEST_F(AvxFileReaderTest, DeciphersWithTheKeyOfEachPositionAndWraps) {
+  // Over zero bytes the deciphered bytes are the key itself.
+  BYTE buffer[50];
+  avx->SetPosition(1000);
+  ASSERT_EQ(avx->Read(buffer, 50), 50);
+  for (int j = 0; j < 50; ++j) EXPECT_EQ(buffer[j], kAvxKeyTable[(1000 + j) % 1024]) << j;
+  for (LONGLONG m : {1, 2, 4}) {
+    avx->SetPosition(1024 * m);
+    ASSERT_EQ(avx->Read(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], kAvxKeyTable[0]);
+  }
+}
+
+TEST_F(AvxFileReaderTest, DeciphersOnlyTheBytesReturned) {
+  BYTE buffer[8];
+  std::memset(buffer, 0xAA, sizeof(buffer));
+  avx->SetPosition(4997);
+  ASSERT_EQ(avx->Read(buffer, 8), 3);
+  EXPECT_EQ(buffer[2], kAvxKeyTable[4999 % 1024]);
+  EXPECT_EQ(buffer[3], 0xAA);
+  ASSERT_EQ(avx->Read(buffer, 8), 0);
+  EXPECT_EQ(buffer[0], 0xAA ^ 0xAA ^ kAvxKeyTable[4997 % 1024]);
+}
+
+TEST_F(AvxFileReaderTest, PositionsAndSizeAreTheInnerReaders) {
+  EXPECT_EQ(avx->GetSize(), inner->GetSize());
+  avx->SetPosition(77);
+  EXPECT_EQ(avx->GetPosition(), 77);
+  EXPECT_EQ(inner->GetPosition(), 77);
+}
+
+TEST(AvxFileReaderLifetimeTest, HoldsItsInnerReaderAndClosesAndReleasesItAtTheEnd) {
+  auto* inner = new MemoryFileReader("abc");
+  inner->AddRef();
+  auto* avx = new CAvxFileReader(inner);
+  avx->AddRef();
+  EXPECT_EQ(inner->AddRef(), 3u);
+  inner->Release();
+  EXPECT_EQ(avx->Release(), 0u);
+  EXPECT_EQ(inner->closes, 1);
+  EXPECT_EQ(inner->Release(), 0u);
+}
+
+BOOL HeaderTest(const char plain[13]) {
+  BYTE header[12];
+  for (int i = 0; i < 12; ++i) header[i] = static_cast<BYTE>(plain[i]) ^ kAvxKeyTable[i];
+  return CAvxFileReader::IsEncipheredHeader(header);
+}
+
+TEST(AvxHeaderTest, RecognisesOnlyAnEncipheredRiffAviHeader) {
+  EXPECT_TRUE(HeaderTest("RIFF\x12\x34\x56\x78" "AVI "));
+  EXPECT_FALSE(HeaderTest("RIFF\x12\x34\x56\x78" "AVIX"));
+  EXPECT_FALSE(HeaderTest("RIFX\x12\x34\x56\x78" "AVI "));
+  BYTE plain[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
+  EXPECT_FALSE(CAvxFileReader::IsEncipheredHeader(plain));
+}
+
+}  // namespace

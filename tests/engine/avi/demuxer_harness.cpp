@@ -1,0 +1,40 @@
+#include "demuxer_harness.h"
+
+#include "platform/memory.h"
+
+DemuxerHarness::DemuxerHarness(std::string bytes)
+    : reader_(new MemoryFileReader(std::move(bytes))),
+      demuxer_(static_cast<CMorvaDemuxerAvi*>(CreateMorvaDemuxerAvi(reader_))) {
+  reader_->AddRef();
+  demuxer_->AddRef();
+}
+
+DemuxerHarness::~DemuxerHarness() {
+  demuxer_->Release();
+  reader_->Release();
+}
+
+HRESULT DemuxerHarness::Open() { return demuxer_->Open(u"memory.avi"); }
+
+ReadPacketResult DemuxerHarness::Read() {
+  ReadPacketResult r{};
+  r.result = demuxer_->ReadPacket(&r.packet);
+  return r;
+}
+
+std::vector<PacketCopy> DemuxerHarness::ReadAll(HRESULT* finalResult) {
+  std::vector<PacketCopy> packets;
+  for (;;) {
+    ReadPacketResult r = Read();
+    if (r.result != S_OK) {
+      if (finalResult != nullptr) *finalResult = r.result;
+      return packets;
+    }
+    const MediaPacket& p = r.packet;
+    packets.push_back({p.stream, p.entry, p.start, p.end, p.key, p.last,
+                       std::string(reinterpret_cast<const char*>(p.data), static_cast<std::size_t>(p.size))});
+    _aligned_free(p.data);
+  }
+}
+
+const AviStreamRecord& StreamOf(DemuxerHarness& h, int n) { return h.parser().Stream(n); }

@@ -1,0 +1,83 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/avi/win32_file_reader.h"
+#include "platform/wide_string.h"
+#include "support/temp_file.h"
+
+namespace {
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+template <class Reader>
+class FileReaderTest : public ::testing::Test {
+ protected:
+  FileReaderTest() : reader(new Reader()) { reader->AddRef(); }
+  ~FileReaderTest() override { reader->Release(); }
+  HRESULT Open(const std::string& path) { return reader->Open(Utf8ToWide(path).c_str()); }
+  Reader* reader;
+};
+
+using ReaderTypes = ::testing::Types<CMorvaVideoFileReader, CMorvaParserAviReader>;
+TYPED_TEST_SUITE(FileReaderTest, ReaderTypes);
+
+TYPED_TEST(FileReaderTest, ReadsPositionsAndSizesTheFile) {
+  TempFile file("0123456789");
+  ASSERT_EQ(this->Open(file.path()), S_OK);
+  EXPECT_EQ(this->reader->GetSize(), 10);
+  EXPECT_EQ(this->reader->SetPosition(3), 3);
+  char buffer[8] = {};
+  EXPECT_EQ(this->reader->Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "3456");
+  EXPECT_EQ(this->reader->GetPosition(), 7);
+  EXPECT_EQ(this->reader->Read(buffer, 8), 3);
+}
+
+TYPED_TEST(FileReaderTest, PositionsBeyondTheEndAndBeyondFourGiBAreKept) {
+  TempFile file("abc");
+  ASSERT_EQ(this->Open(file.path()), S_OK);
+  EXPECT_EQ(this->reader->SetPosition(5000000000LL), 5000000000LL);
+  EXPECT_EQ(this->reader->GetPosition(), 5000000000LL);
+  char buffer[4];
+  EXPECT_EQ(this->reader->Read(buffer, 4), 0);
+  // A position whose low half equals the failure value is still a position.
+  EXPECT_EQ(this->reader->SetPosition(0x1FFFFFFFFLL), 0x1FFFFFFFFLL);
+}
+
+TYPED_TEST(FileReaderTest, MissingFileFailsAndLeavesTheReaderClosed) {
+  EXPECT_EQ(this->Open("/nonexistent/movie.avi"), E_FAIL);
+  char buffer[4];
+  EXPECT_EQ(this->reader->Read(buffer, 4), 0);
+  TempFile file("xyz");
+  EXPECT_EQ(this->Open(file.path()), S_OK);  // still usable
+}
+
+TYPED_TEST(FileReaderTest, OpeningAgainClosesTheFirstFileAndReleaseClosesTheLast) {
+  TempFile first("first"), second("second");
+  const int before = OpenDescriptorCount();
+  auto* reader = new TypeParam();
+  reader->AddRef();
+  ASSERT_EQ(reader->Open(Utf8ToWide(first.path()).c_str()), S_OK);
+  ASSERT_EQ(reader->Open(Utf8ToWide(second.path()).c_str()), S_OK);
+  EXPECT_EQ(OpenDescriptorCount(), before + 1);
+  EXPECT_EQ(reader->GetSize(), 6);
+  EXPECT_EQ(reader->Release(), 0u);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TYPED_TEST(FileReaderTest, CountsPlainlyAndAnswersNoInterface) {
+  void* out = &out;
+  EXPECT_EQ(this->reader->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(out, &out);
+  EXPECT_EQ(this->reader->AddRef(), 2u);
+  EXPECT_EQ(this->reader->Release(), 1u);
+}
+
+}  // namespace

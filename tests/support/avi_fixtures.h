@@ -1,0 +1,23 @@
+// The real AVI files that tests/fixtures makes with ffmpeg into the build
+// tree, and ffprobe's reading of their packets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The ffmpeg-made files, by name without ".avi": mpeg1_mp2 (MPEG-1 video
+// tagged MPG1 with MPEG layer II audio), vp8_mp2, audio_only, video_only,
+// mpeg1_mp3 (layer III audio) and mpeg2_video.
+std::vector<std::string> AviFixtureNames();
+std::string AviFixturePath(const std::string& name);
+std::string ReadWholeFile(const std::string& path);
+
+struct ProbedPacket {
+  int stream = -1;
+  bool key = false;
+  std::string data;
+};
+
+// The packets that `ffprobe -show_packets -show_data` listed for a fixture,
+// in its order.
+std::vector<ProbedPacket> ProbedPackets(const std::string& name);

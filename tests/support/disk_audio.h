@@ -1,0 +1,23 @@
+// Sends the SDL2 audio that is opened next to a file, so that a test can
+// read back what the device received.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/temp_file.h"
+
+class DiskAudioCapture {
+ public:
+  // Selects SDL's disk driver and aims it at this capture's file.
+  DiskAudioCapture();
+
+  // Aims devices opened from now on at this capture's file again.
+  void Redirect() const;
+
+  // Everything written so far, as signed 16-bit samples.
+  std::vector<std::int16_t> Samples() const;
+
+ private:
+  TempFile file_;
+};
