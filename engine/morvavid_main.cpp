@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/module_startup.h"
 #include "engine/command_requests.h"
-#include "engine/player/decproc.h"
 #include "engine/player/morva_player.h"
 #include "platform/wide_string.h"
 
@@ -70,7 +70,7 @@ HRESULT CMorvavidMain::SetVolume(int volume) { return player_->SetVolume(volume)
 HRESULT CreateMorvavidMain(DWORD version, IMorvaVideo2** out, IMorvaVideoFileReader* reader,
                            IMorvaVideoSound* sound) {
   if ((version & ~0xFFu) != MORVA_VIDEO2_VERSION_SERVED) return MORVA_E_UNSUPPORTED_VERSION;
-  if (DecprocComponentTable() == nullptr) return MORVA_E_NOT_INITIALIZED;
+  if (GetCoreComponentTable() == nullptr) return MORVA_E_NOT_INITIALIZED;
   if (out == nullptr) return E_POINTER;
   auto* object = new (std::nothrow) CMorvavidMain(reader, sound);
   if (object == nullptr) return MORVA_E_OUTOFMEMORY;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/module_startup.h"
 #include "platform/memory.h"
 
 bool CAudioDecproc::IsAudioTypePair(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) {
@@ -26,7 +27,7 @@ HRESULT CAudioDecproc_MPEGA::SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_
   std::memcpy(&format, kept.pbFormat, sizeof format);
   const AudioStreamInfo info{static_cast<int>(format.nSamplesPerSec), format.nChannels};
 
-  const CoreComponentTable* table = DecprocComponentTable();
+  const CoreComponentTable* table = GetCoreComponentTable();
   SwapInComponent(&component_, table != nullptr ? table->CreateAudioDecoder_MPEGA : nullptr);
   if (component_ == nullptr || FAILED(component_->Init(&info))) return E_FAIL;
   return S_OK;

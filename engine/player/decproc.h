@@ -27,9 +27,6 @@ class CDecproc : public XUnknownObject<IMorvaDecproc> {
   AM_MEDIA_TYPE output_;
 };
 
-// The table the wrappers take their components from; null before load.
-const CoreComponentTable* DecprocComponentTable();
-
 // Makes a component with `factory` and holds it in `held` in place of the
 // one held before (the same object is kept as it is).
 template <class Component>

@@ -3,6 +3,7 @@
 // lock and the sound output's lock are taken, in that order.
 #include <cstring>
 
+#include "engine/base/module_startup.h"
 #include "engine/player/decproc.h"
 #include "engine/player/media_subtypes.h"
 #include "engine/player/morva_player.h"
@@ -105,7 +106,7 @@ HRESULT CMorvaPlayer::TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame) {
 HRESULT CMorvaPlayer::PrepareConverter(LONG hostFormat) {
   if (converter_ != nullptr && hostFormat == lastHostFormat_) return S_OK;
   ReleaseComponent(&converter_);
-  const CoreComponentTable* table = DecprocComponentTable();
+  const CoreComponentTable* table = GetCoreComponentTable();
   converter_ = CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr);
   if (converter_ == nullptr) return E_FAIL;
   converter_->AddRef();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/module_startup.h"
 #include "engine/player/media_subtypes.h"
 #include "platform/memory.h"
 
@@ -62,7 +63,7 @@ HRESULT CVideoDecprocOver<Decoder, Entry>::SetMediaTypes(const AM_MEDIA_TYPE* in
   std::memcpy(&header, kept.pbFormat, sizeof header);
   const FrameSize size{header.bmiHeader.biWidth, header.bmiHeader.biHeight};
 
-  const CoreComponentTable* table = DecprocComponentTable();
+  const CoreComponentTable* table = GetCoreComponentTable();
   SwapInComponent(&component_, table != nullptr ? table->*Entry : nullptr);
   if (component_ == nullptr || FAILED(component_->Init(&size))) return E_FAIL;
   frame_ = VideoFrameDesc{};

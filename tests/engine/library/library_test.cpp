@@ -76,11 +76,12 @@ class LibraryTest : public ::testing::Test {
     for (LONGLONG candidate = *entry + 1; candidate <= *entry + 3; ++candidate) {
       const LONGLONG start = StartOf(candidate);
       sound_.SetClock(start);
-      const bool due = WaitFor([&] {
+      // Once every stream has ended, a frame not due now never will be.
+      WaitFor([&] {
         PullAudioTo(start);
-        return object_->IsNextFrame() != FALSE;
+        return object_->IsNextFrame() != FALSE || Status() == MORVA_STATUS_ENDED;
       }, 1500);
-      if (!due) continue;
+      if (object_->IsNextFrame() == FALSE) continue;
       sound_.SetClock(start - 1);
       EXPECT_FALSE(object_->IsNextFrame()) << candidate;
       sound_.SetClock(start);
@@ -271,13 +272,16 @@ TEST_F(LibraryTest, FramesOfAnotherSizeAreRefusedAndConsumeNothing) {
   Create(nullptr, &sound_);
   ASSERT_EQ(Open("video_only.avi"), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
+  // The MPEG-1 decoder holds one picture, so the first one comes out with
+  // the second packet and carries its time.
+  sound_.SetClock(kFrameTime);
   ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; }));
   std::vector<BYTE> pixels(kWidth * kHeight * 4);
   FrameRequest wrong{pixels.data(), 0, kWidth * 4, kWidth, kHeight + 2, MORVA_PIXFMT_RGB32, -1, -1};
   EXPECT_EQ(object_->GetFrame(&wrong, FALSE), E_FAIL);
   FrameRequest other{pixels.data(), 0, kWidth * 4, kWidth, kHeight, 2, -1, -1};
   EXPECT_EQ(object_->GetFrame(&other, FALSE), S_OK);  // nothing written for format 2
-  EXPECT_EQ(other.frameNumber, 0);
+  EXPECT_EQ(other.frameNumber, 1);
   EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0));
 }
 

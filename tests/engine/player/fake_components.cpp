@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/base/module_startup.h"
 #include "engine/player/decproc.h"
 
 namespace {
@@ -18,7 +19,6 @@ void LogDecode(const std::string& entry) {
   decodeOrder.push_back(entry);
 }
 CoreComponentTable fakeTable{};
-bool tableInstalled = false;
 
 template <class Interface>
 class FakeComponent : public XUnknownObject<Interface> {
@@ -172,10 +172,7 @@ void InstallFakeTable() {
     if (version != CORE_COMPONENT_VERSION) return nullptr;
     return static_cast<IColorConverter*>(new (std::nothrow) FakeColorConverter);
   };
-  tableInstalled = true;
+  SwapCoreComponentTableForTesting(&fakeTable);
 }
 
-void RemoveFakeTable() { tableInstalled = false; }
-
-// Stands in for the module's table until the library's own is linked.
-const CoreComponentTable* DecprocComponentTable() { return tableInstalled ? &fakeTable : nullptr; }
+void RemoveFakeTable() { SwapCoreComponentTableForTesting(nullptr); }
