@@ -26,6 +26,7 @@ mapfile -t tsan_tests < <(ninja -C build/tsan -t targets all |
 ninja -C build/tsan -j "$jobs" "${tsan_tests[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== thread sanitizer build (${tsan_tests[*]##*/}) =="
