@@ -52,5 +52,5 @@ HRESULT CAudioResampler::Reset() {
 }
 
 void* CreateAudioResampler(DWORD version) {
-  return CreateCoreAudioComponent<CAudioResampler, IAudioResampler>(version);
+  return MakeCoreComponent<CAudioResampler, IAudioResampler>(version);
 }

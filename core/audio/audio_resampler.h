@@ -3,10 +3,10 @@
 #pragma once
 
 #include "core/audio/audio_resampler_interface.h"
-#include "core/audio/core_audio_component.h"
+#include "core/table/core_component.h"
 #include "core/audio/resampler_channel.h"
 
-class CAudioResampler final : public CoreAudioComponent<IAudioResampler, IID_IAudioResampler> {
+class CAudioResampler final : public CoreComponent<IAudioResampler, IID_IAudioResampler> {
  public:
   static constexpr int kMaxChannels = 8;
 

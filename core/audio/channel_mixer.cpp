@@ -48,5 +48,5 @@ HRESULT CChannelMixer::Reset() {
 }
 
 void* CreateChannelMixer(DWORD version) {
-  return CreateCoreAudioComponent<CChannelMixer, IChannelMixer>(version);
+  return MakeCoreComponent<CChannelMixer, IChannelMixer>(version);
 }

@@ -3,9 +3,9 @@
 
 #include "core/audio/channel_mix_state.h"
 #include "core/audio/channel_mixer_interface.h"
-#include "core/audio/core_audio_component.h"
+#include "core/table/core_component.h"
 
-class CChannelMixer final : public CoreAudioComponent<IChannelMixer, IID_IChannelMixer> {
+class CChannelMixer final : public CoreComponent<IChannelMixer, IID_IChannelMixer> {
  public:
   CChannelMixer() = default;
   ~CChannelMixer() override { Reset(); }

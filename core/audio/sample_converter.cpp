@@ -37,5 +37,5 @@ HRESULT CSampleConverter::Reset() {
 }
 
 void* CreateSampleConverter(DWORD version) {
-  return CreateCoreAudioComponent<CSampleConverter, ISampleConverter>(version);
+  return MakeCoreComponent<CSampleConverter, ISampleConverter>(version);
 }

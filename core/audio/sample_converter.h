@@ -1,10 +1,10 @@
 // CSampleConverter: interleaved PCM from one sample format to another.
 #pragma once
 
-#include "core/audio/core_audio_component.h"
+#include "core/table/core_component.h"
 #include "core/audio/sample_converter_interface.h"
 
-class CSampleConverter final : public CoreAudioComponent<ISampleConverter, IID_ISampleConverter> {
+class CSampleConverter final : public CoreComponent<ISampleConverter, IID_ISampleConverter> {
  public:
   CSampleConverter() = default;
   ~CSampleConverter() override { Reset(); }

@@ -1,14 +1,26 @@
 #include "core/table/core_component_table_filling.h"
 
+#include "core/audio/audio_component_factories.h"
 #include "core/codec/audio_decoder_mpega.h"
 #include "core/codec/video_decoder_mpeg2.h"
 #include "core/codec/video_decoder_vp80.h"
+#include "core/jpeg/jpeg_encoder.h"
+#include "core/video/color_converter.h"
+#include "core/video/image_resizer.h"
+#include "core/video/overlay_mixer.h"
 #include "kit/dsp/dispatch.h"
 #include "platform/module.h"
 
 BOOL FillCoreComponentTable(CoreComponentTable* table) {
   ClearCoreComponentTable(table);
   KitInitDispatch();
+  table->CreateSampleConverter = CreateSampleConverter;
+  table->CreateAudioResampler = CreateAudioResampler;
+  table->CreateChannelMixer = CreateChannelMixer;
+  table->CreateColorConverter = CreateColorConverter;
+  table->CreateImageResizer = CreateImageResizer;
+  table->CreateOverlayMixer = CreateOverlayMixer;
+  table->CreateJpegEncoder = CreateJpegEncoder;
   table->CreateAudioDecoder_MPEGA = CreateAudioDecoder_MPEGA;
   table->CreateVideoDecoder_MPEG2 = CreateVideoDecoder_MPEG2;
   table->CreateVideoDecoder_VP80 = CreateVideoDecoder_VP80;

@@ -36,12 +36,6 @@ RgbBuffer RgbRows(BYTE* buffer, int pitchInPixels, int format, int height) {
 
 }  // namespace
 
-HRESULT CColorConverter::NonDelegatingQueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (AnswerInterface(iid, IID_IColorConverter, static_cast<IColorConverter*>(this), out)) return S_OK;
-  return XUnknown::NonDelegatingQueryInterface(iid, out);
-}
-
 HRESULT CColorConverter::Init(int srcFormat, int width, int height, int dstFormat) {
   if (srcFormat == dstFormat) return E_INVALIDARG;
   Direction direction;
@@ -133,7 +127,5 @@ void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches,
 
 void* CreateColorConverter(DWORD version) {
   InitColorConverters();
-  if (version != CORE_COMPONENT_VERSION) return nullptr;
-  CColorConverter* converter = new (std::nothrow) CColorConverter();
-  return converter != nullptr ? static_cast<IColorConverter*>(converter) : nullptr;
+  return MakeCoreComponent<CColorConverter, IColorConverter>(version);
 }

@@ -3,12 +3,11 @@
 // routines and the RGB ones through the kit's colour-space conversions.
 #pragma once
 
+#include "core/table/core_component.h"
 #include "core/video/color_converter_interface.h"
-#include "engine/base/x_unknown.h"
 
-class CColorConverter final : public XUnknownObject<IColorConverter> {
+class CColorConverter final : public CoreComponent<IColorConverter, IID_IColorConverter> {
  public:
-  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
   HRESULT STDMETHODCALLTYPE Init(int srcFormat, int width, int height, int dstFormat) override;
   HRESULT STDMETHODCALLTYPE Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) override;

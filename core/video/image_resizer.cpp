@@ -33,12 +33,6 @@ CImageResizer::CImageResizer() { Reset(); }
 
 CImageResizer::~CImageResizer() { Reset(); }
 
-HRESULT CImageResizer::NonDelegatingQueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (AnswerInterface(iid, IID_IImageResizer, static_cast<IImageResizer*>(this), out)) return S_OK;
-  return XUnknown::NonDelegatingQueryInterface(iid, out);
-}
-
 HRESULT CImageResizer::Init(int channels, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
                             int interpolation) {
   if (channels != 1 && channels != 3 && channels != 4) return E_INVALIDARG;
@@ -90,6 +84,5 @@ void CImageResizer::FreeKitBuffers() {
 }
 
 void* CreateImageResizer(DWORD version) {
-  if (version != CORE_COMPONENT_VERSION) return nullptr;
-  return static_cast<IImageResizer*>(new (std::nothrow) CImageResizer());
+  return MakeCoreComponent<CImageResizer, IImageResizer>(version);
 }

@@ -3,16 +3,15 @@
 
 #include <cstddef>
 
+#include "core/table/core_component.h"
 #include "core/video/image_resizer_interface.h"
-#include "engine/base/x_unknown.h"
 #include "kit/dsp/resize/resize.h"
 
-class CImageResizer final : public XUnknownObject<IImageResizer> {
+class CImageResizer final : public CoreComponent<IImageResizer, IID_IImageResizer> {
  public:
   CImageResizer();
   ~CImageResizer() override;
 
-  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
   HRESULT STDMETHODCALLTYPE Init(int channels, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
                                  int interpolation) override;

@@ -4,12 +4,6 @@
 
 #include "core/video/overlay_blend.h"
 
-HRESULT COverlayMixer::NonDelegatingQueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (AnswerInterface(iid, IID_IOverlayMixer, static_cast<IOverlayMixer*>(this), out)) return S_OK;
-  return XUnknown::NonDelegatingQueryInterface(iid, out);
-}
-
 HRESULT COverlayMixer::Init(int format, int width, int height) {
   Reset();
   if (format != CORE_PIXFMT_YUV420P) return E_INVALIDARG;
@@ -63,6 +57,5 @@ HRESULT COverlayMixer::RemoveAllOverlays() {
 }
 
 void* CreateOverlayMixer(DWORD version) {
-  if (version != CORE_COMPONENT_VERSION) return nullptr;
-  return static_cast<IOverlayMixer*>(new (std::nothrow) COverlayMixer());
+  return MakeCoreComponent<COverlayMixer, IOverlayMixer>(version);
 }

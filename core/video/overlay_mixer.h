@@ -1,16 +1,15 @@
 // COverlayMixer: blends prepared still images into 4:2:0 frames.
 #pragma once
 
+#include "core/table/core_component.h"
 #include "core/video/overlay_list.h"
 #include "core/video/overlay_mixer_interface.h"
-#include "engine/base/x_unknown.h"
 
-class COverlayMixer final : public XUnknownObject<IOverlayMixer> {
+class COverlayMixer final : public CoreComponent<IOverlayMixer, IID_IOverlayMixer> {
  public:
   COverlayMixer() = default;
   ~COverlayMixer() override = default;
 
-  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
   HRESULT STDMETHODCALLTYPE Init(int format, int width, int height) override;
   HRESULT STDMETHODCALLTYPE Blend(BYTE** planes, int** pitches) override;

@@ -3,9 +3,10 @@
 // the inner reader's.
 #pragma once
 
-#include "engine/avi/reader_object.h"
+#include "engine/base/plain_ref_counted.h"
+#include "engine/morvavid.h"
 
-class CAvxFileReader final : public CReaderObject {
+class CAvxFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
  public:
   // Takes a reference to `inner`, which must not be null.
   explicit CAvxFileReader(IMorvaVideoFileReader* inner);

@@ -3,9 +3,10 @@
 // that each creator makes its own.
 #pragma once
 
-#include "engine/avi/reader_object.h"
+#include "engine/base/plain_ref_counted.h"
+#include "engine/morvavid.h"
 
-class CWin32FileReader : public CReaderObject {
+class CWin32FileReader : public PlainRefCounted<IMorvaVideoFileReader> {
  public:
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
   void STDMETHODCALLTYPE Close() override;

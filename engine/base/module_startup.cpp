@@ -52,3 +52,9 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
 }
 
 void FailCoreComponentTableAllocationForTesting(bool fail) { failTableAllocation = fail; }
+
+CoreComponentTable* SwapCoreComponentTableForTesting(CoreComponentTable* table) {
+  CoreComponentTable* previous = coreComponentTable;
+  coreComponentTable = table;
+  return previous;
+}

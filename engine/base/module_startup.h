@@ -20,3 +20,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
 
 // Tests: makes the table allocation of later attaches fail.
 void FailCoreComponentTableAllocationForTesting(bool fail);
+
+// Tests: puts `table` in the module's place (null for none) and returns the
+// table that was there.
+CoreComponentTable* SwapCoreComponentTableForTesting(CoreComponentTable* table);

@@ -5,7 +5,7 @@
 
 #include "engine/base/x_crit_sec.h"
 #include "engine/morvavid.h"
-#include "engine/sound/plain_ref_count.h"
+#include "engine/base/plain_ref_counted.h"
 #include "engine/sound/sound_output_thread.h"
 #include "platform/direct_sound.h"
 

@@ -1,8 +1,8 @@
 #include "kit/media/picture_conversion.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "kit/dsp/color_convert.h"
 #include "kit/media/media_status.h"
 
 namespace {
@@ -30,29 +30,10 @@ void WriteYuy2(const Planar420Source& s, VideoData& t) {
   }
 }
 
-BYTE Clamp(int value) { return static_cast<BYTE>(std::clamp(value, 0, 255)); }
-
-// BT.601 studio range to full-range RGB, in 8.8 fixed point.
-template <class StorePixel>
-void WriteRgb(const Planar420Source& s, VideoData& t, int bytesPerPixel, StorePixel store) {
-  for (int y = 0; y < s.height; ++y) {
-    const BYTE* luma = s.plane[0] + y * s.pitch[0];
-    const BYTE* u = s.plane[1] + (y / 2) * s.pitch[1];
-    const BYTE* v = s.plane[2] + (y / 2) * s.pitch[2];
-    BYTE* row = t.PlanePointer(0) + y * t.PlanePitch(0);
-    for (int x = 0; x < s.width; ++x) {
-      const int c = 298 * (luma[x] - 16);
-      const int d = u[x / 2] - 128;
-      const int e = v[x / 2] - 128;
-      store(row + x * bytesPerPixel, Clamp((c + 409 * e + 128) >> 8), Clamp((c - 100 * d - 208 * e + 128) >> 8),
-            Clamp((c + 516 * d + 128) >> 8));
-    }
-  }
-}
-
-void StoreWord(BYTE* pixel, unsigned word) {
-  pixel[0] = static_cast<BYTE>(word);
-  pixel[1] = static_cast<BYTE>(word >> 8);
+// The kit's BT.601 studio-range conversion, top row first.
+void WriteRgb(const Planar420Source& s, VideoData& t, KitRgbFormat format) {
+  const KitPlanes420<const uint8_t> planes{{s.plane[0], s.plane[1], s.plane[2]}, {s.pitch[0], s.pitch[1], s.pitch[2]}};
+  KitYuv420ToRgb(planes, t.PlanePointer(0), t.PlanePitch(0), s.width, s.height, format);
 }
 
 }  // namespace
@@ -76,29 +57,16 @@ int ConvertPlanar420(const Planar420Source& source, VideoData& target) {
       WriteYuy2(source, target);
       return KIT_OK;
     case VideoColorFormat::RGB555:
-      WriteRgb(source, target, 2, [](BYTE* px, BYTE r, BYTE g, BYTE b) {
-        StoreWord(px, (r >> 3u) << 10u | (g >> 3u) << 5u | (b >> 3u));
-      });
+      WriteRgb(source, target, KitRgbFormat::Rgb555);
       return KIT_OK;
     case VideoColorFormat::RGB565:
-      WriteRgb(source, target, 2, [](BYTE* px, BYTE r, BYTE g, BYTE b) {
-        StoreWord(px, (r >> 3u) << 11u | (g >> 2u) << 5u | (b >> 3u));
-      });
+      WriteRgb(source, target, KitRgbFormat::Rgb565);
       return KIT_OK;
     case VideoColorFormat::RGB24:
-      WriteRgb(source, target, 3, [](BYTE* px, BYTE r, BYTE g, BYTE b) {
-        px[0] = b;
-        px[1] = g;
-        px[2] = r;
-      });
+      WriteRgb(source, target, KitRgbFormat::Rgb24);
       return KIT_OK;
     case VideoColorFormat::RGB32:
-      WriteRgb(source, target, 4, [](BYTE* px, BYTE r, BYTE g, BYTE b) {
-        px[0] = b;
-        px[1] = g;
-        px[2] = r;
-        px[3] = 255;
-      });
+      WriteRgb(source, target, KitRgbFormat::Rgb32);
       return KIT_OK;
     default:
       return KIT_ERR_UNSUPPORTED;

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/avi/reader_object.h"
+#include "engine/base/plain_ref_counted.h"
+#include "engine/morvavid.h"
 
-class MemoryFileReader final : public CReaderObject {
+class MemoryFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
  public:
   explicit MemoryFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
 

@@ -16,6 +16,13 @@ struct FilledEntry {
   const IID& iid;
 };
 const FilledEntry kFilledEntries[] = {
+    {"CreateSampleConverter", &CoreComponentTable::CreateSampleConverter, IID_ISampleConverter},
+    {"CreateAudioResampler", &CoreComponentTable::CreateAudioResampler, IID_IAudioResampler},
+    {"CreateChannelMixer", &CoreComponentTable::CreateChannelMixer, IID_IChannelMixer},
+    {"CreateColorConverter", &CoreComponentTable::CreateColorConverter, IID_IColorConverter},
+    {"CreateImageResizer", &CoreComponentTable::CreateImageResizer, IID_IImageResizer},
+    {"CreateOverlayMixer", &CoreComponentTable::CreateOverlayMixer, IID_IOverlayMixer},
+    {"CreateJpegEncoder", &CoreComponentTable::CreateJpegEncoder, IID_IJpegEncoder},
     {"CreateAudioDecoder_MPEGA", &CoreComponentTable::CreateAudioDecoder_MPEGA, IID_IAudioDecoder_MPEGA},
     {"CreateVideoDecoder_MPEG2", &CoreComponentTable::CreateVideoDecoder_MPEG2, IID_IVideoDecoder_MPEG2},
     {"CreateVideoDecoder_VP80", &CoreComponentTable::CreateVideoDecoder_VP80, IID_IVideoDecoder_VP80},

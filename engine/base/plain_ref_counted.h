@@ -1,5 +1,5 @@
-// The plain interlocked reference count of the library's own sound outputs,
-// which have no interface identifier to answer.
+// The plain interlocked reference count of the library's own file readers
+// and sound outputs, whose interfaces have no identifier to answer.
 #pragma once
 
 #include "platform/sync.h"

@@ -1,0 +1,197 @@
+#include "core/jpeg/jpeg_coder.h"
+
+#include <cstring>
+
+#include "core/jpeg/jpeg_std_tables.h"
+
+namespace {
+
+constexpr int kTableOfComponent[4] = {0, 1, 1, 0};  // luminance tables for Y and K
+constexpr int kWriterBytes = 4096;
+
+bool IsLuma(int component) { return component == 0 || component == 3; }
+
+}  // namespace
+
+CJpegCoder::~CJpegCoder() { Clear(); }
+
+bool CJpegCoder::HasChromaTables() const {
+  return components > 1 && (color == JPEG_COLOR_YCBCR || color == JPEG_COLOR_YCCK);
+}
+
+int CJpegCoder::Clear() {
+  for (int i = 0; i < 4; ++i) {
+    dcTables[i].Release();
+    acTables[i].Release();
+  }
+  delete[] scanList;
+  scanList = nullptr;
+  scanCount = 0;
+  coefficients.Release();
+  huffmanState.Release();
+  for (int i = 0; i < 4; ++i) {
+    sourcePlanes[i] = nullptr;
+    sourcePitches[i] = 0;
+  }
+  width = height = 0;
+  sourcePrecision = 0;
+  sourceColor = JPEG_COLOR_UNKNOWN;
+  sourceSampling = JPEG_SAMPLING_OTHER;
+  components = 0;
+  sampling = JPEG_SAMPLING_444;
+  color = JPEG_COLOR_UNKNOWN;
+  quality = 100;
+  restartInterval = 0;
+  mode = JPEG_MODE_BASELINE;
+  mcusAcross = mcusDown = mcuWidth = mcuHeight = 0;
+  paddedWidth = rowsPerMcuRow = paddingColumns = paddingRows = 0;
+  restartsToGo = restartCounter = 0;
+  optimizeHuffman = 0;
+  dataUnitsPerMcu = 0;
+  return 0;
+}
+
+int CJpegCoder::SetSource(BYTE** planes, const int* pitches, int pictureWidth, int pictureHeight) {
+  for (int i = 0; i < 3; ++i) {
+    sourcePlanes[i] = planes[i];
+    sourcePitches[i] = pitches[i];
+  }
+  width = pictureWidth;
+  height = pictureHeight;
+  planar = 1;
+  sourceColor = JPEG_COLOR_YCBCR;
+  sourceSampling = JPEG_SAMPLING_420;
+  sourcePrecision = 8;
+  return 0;
+}
+
+int InitStdHuffmanTable(CJpegCoder* coder, int tableClass, int id, const BYTE* bits, const BYTE* values) {
+  if (tableClass == 0) return coder->dcTables[id].Init(tableClass, id, bits, values);
+  if (tableClass == 1) return coder->acTables[id].Init(tableClass, id, bits, values);
+  return JPEG_ERR_PARAMS;
+}
+
+int CJpegCoder::SetParams(int newQuality, int samplingCode) {
+  precision = sourcePrecision;
+  sampling = samplingCode;
+  mcuWidth = sampling != JPEG_SAMPLING_444 ? 16 : 8;
+  mcuHeight = sampling == JPEG_SAMPLING_420 ? 16 : 8;
+  mcusAcross = (width + mcuWidth - 1) / mcuWidth;
+  mcusDown = (height + mcuHeight - 1) / mcuHeight;
+  mode = JPEG_MODE_BASELINE;
+  color = JPEG_COLOR_YCBCR;
+  restartInterval = 0;
+  quality = newQuality;
+  optimizeHuffman = 0;
+  restartsToGo = 0;
+  components = 3;
+
+  int status = quantTables[0].Init(0, kJpegLuminanceQuant, quality);
+  if (status == 0 && HasChromaTables()) status = quantTables[1].Init(1, kJpegChrominanceQuant, quality);
+  if (status == 0) status = dcTables[0].Create();
+  if (status == 0) status = InitStdHuffmanTable(this, 0, 0, kJpegLuminanceDcBits, kJpegLuminanceDcValues);
+  if (status == 0) status = acTables[0].Create();
+  if (status == 0) status = InitStdHuffmanTable(this, 1, 0, kJpegLuminanceAcBits, kJpegLuminanceAcValues);
+  if (status == 0 && HasChromaTables()) {
+    status = dcTables[1].Create();
+    if (status == 0) status = InitStdHuffmanTable(this, 0, 1, kJpegChrominanceDcBits, kJpegChrominanceDcValues);
+    if (status == 0) status = acTables[1].Create();
+    if (status == 0) status = InitStdHuffmanTable(this, 1, 1, kJpegChrominanceAcBits, kJpegChrominanceAcValues);
+  }
+  if (status != 0) return status;
+  const bool chroma = color == JPEG_COLOR_YCBCR || color == JPEG_COLOR_YCCK;
+  for (int i = 0; i < components; ++i) {
+    const int table = chroma ? kTableOfComponent[i] : 0;
+    componentInfo[i].quantSelector = componentInfo[i].dcSelector = componentInfo[i].acSelector = table;
+  }
+  return 0;
+}
+
+int CJpegCoder::AllocateBuffers() {
+  paddingColumns = mcusAcross * mcuWidth - width;
+  paddingRows = mcusDown * mcuHeight - height;
+  paddedWidth = mcusAcross * mcuWidth;
+  rowsPerMcuRow = mcuHeight;
+  dataUnitsPerMcu = 0;
+  // A lone component is coded non-interleaved, block by block: it must be
+  // one data unit per MCU, or the block order would not be that of T.81.
+  if (components == 1 && sampling != JPEG_SAMPLING_444) return JPEG_ERR_PARAMS;
+  // The DCT modes size their sample buffers by the mode: one byte a sample
+  // in baseline and progressive mode, two in extended mode. A source of the
+  // other width would be read or written past its lines.
+  const bool wideSource = sourcePrecision > 8;
+  if ((mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE) && (WideSamples() || wideSource))
+    return JPEG_ERR_PARAMS;
+  if (mode == JPEG_MODE_EXTENDED && (!WideSamples() || !wideSource)) return JPEG_ERR_PARAMS;
+  for (int i = 0; i < components; ++i) {
+    CJpegComponentInfo& info = componentInfo[i];
+    info.identifier = info.index = i;
+    info.H = info.V = 1;
+    info.horizontalRatio = info.verticalRatio = 1;
+    if (sampling != JPEG_SAMPLING_444) {
+      if (IsLuma(i)) {
+        info.H = 2;
+        info.V = sampling == JPEG_SAMPLING_420 ? 2 : 1;
+      } else {
+        info.horizontalRatio = 2;
+        info.verticalRatio = sampling == JPEG_SAMPLING_420 ? 2 : 1;
+      }
+    }
+    info.dataUnits = info.H * info.V;
+    dataUnitsPerMcu += info.dataUnits;
+    info.rows = mcuHeight;
+    switch (mode) {
+      case JPEG_MODE_BASELINE:
+      case JPEG_MODE_PROGRESSIVE: info.rowBytes = paddedWidth; break;
+      case JPEG_MODE_EXTENDED: info.rowBytes = WideSamples() ? paddedWidth * 2 : paddedWidth; break;
+      case JPEG_MODE_LOSSLESS: info.rowBytes = paddedWidth * 2; break;
+      default: return JPEG_ERR_PARAMS;
+    }
+    info.size = info.rows * info.rowBytes;
+    info.subRows = info.rows / info.verticalRatio;
+    info.subRowBytes = info.rowBytes / info.horizontalRatio;
+    info.subSize = info.subRows * info.subRowBytes;
+    int status = info.mcuRow.Allocate(info.size);
+    if (status == 0) status = info.downsampled.Allocate(info.subSize);
+    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[0].Allocate(info.rowBytes);
+    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[1].Allocate(info.rowBytes);
+    if (status != 0) return status;
+  }
+  if (mode == JPEG_MODE_PROGRESSIVE) {
+    const int status = BuildProgressiveScans();
+    if (status != 0) return status;
+  }
+  const long unitsPerRow = static_cast<long>(mcusAcross) * dataUnitsPerMcu;
+  long coefficientBytes = 0;
+  switch (mode) {
+    case JPEG_MODE_BASELINE: coefficientBytes = unitsPerRow * 128; break;
+    case JPEG_MODE_EXTENDED: coefficientBytes = unitsPerRow * 128 * (optimizeHuffman ? mcusDown : 1); break;
+    case JPEG_MODE_PROGRESSIVE: coefficientBytes = unitsPerRow * mcusDown * 128; break;
+    case JPEG_MODE_LOSSLESS: coefficientBytes = unitsPerRow * 2 * (optimizeHuffman ? mcusDown : 1); break;
+    default: return JPEG_ERR_PARAMS;
+  }
+  if (coefficientBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
+  int status = coefficients.Allocate(static_cast<int>(coefficientBytes));
+  if (status != 0) return status;
+  std::memset(coefficients.data, 0, coefficients.size);
+  // A lossless row is coded into an emptied buffer in one go: it must hold
+  // the longest code a row can have (31 bits a sample, doubled by stuffing).
+  long writerBytes = kWriterBytes;
+  if (mode == JPEG_MODE_LOSSLESS) {
+    const long rowBytes = static_cast<long>(mcusAcross) * components * 8 + 16;
+    if (rowBytes > writerBytes) writerBytes = rowBytes;
+  }
+  if (writerBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
+  status = writer.Allocate(static_cast<int>(writerBytes));
+  if (status != 0) return status;
+  return huffmanState.Allocate();
+}
+
+int16_t* CJpegCoder::CoefficientRow(int row) const {
+  const long offset = static_cast<long>(row) * mcusAcross * dataUnitsPerMcu * 64;
+  return reinterpret_cast<int16_t*>(coefficients.data) + offset;
+}
+
+void CJpegCoder::ResetPredictors() {
+  for (auto& info : componentInfo) info.dcPredictor = 0;
+}

@@ -1,0 +1,22 @@
+#include "engine/player/builtin_parts.h"
+
+#include <new>
+
+#include "engine/avi/win32_file_reader.h"
+#include "engine/sound/sound_outputs.h"
+
+namespace {
+
+template <class Object>
+Object* WithReference(Object* object) {
+  if (object != nullptr) object->AddRef();
+  return object;
+}
+
+}  // namespace
+
+IMorvaVideoFileReader* CreateBuiltInFileReader() {
+  return WithReference<IMorvaVideoFileReader>(new (std::nothrow) CMorvaVideoFileReader);
+}
+IMorvaVideoSound* CreateDirectSoundOutput() { return WithReference(CreateMorvaVideoSound_DS()); }
+IMorvaVideoSound* CreateSilentSoundOutput() { return WithReference(CreateMorvaVideoSound_NULL()); }

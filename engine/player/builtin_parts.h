@@ -1,0 +1,9 @@
+// The library's own reader and sound outputs, which an open uses when the
+// host gave none. Each comes with one reference, or is null.
+#pragma once
+
+#include "engine/morvavid.h"
+
+IMorvaVideoFileReader* CreateBuiltInFileReader();
+IMorvaVideoSound* CreateDirectSoundOutput();
+IMorvaVideoSound* CreateSilentSoundOutput();

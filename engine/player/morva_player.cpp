@@ -1,0 +1,222 @@
+#include "engine/player/morva_player.h"
+
+#include "engine/player/builtin_parts.h"
+#include "engine/player/decproc.h"
+
+namespace {
+
+void FreeRequest(LONG command, UINT_PTR p1) {
+  if (command == PLAYER_CMD_OPEN) delete reinterpret_cast<OpenRequest*>(p1);
+  if (command == PLAYER_CMD_SEEK) delete reinterpret_cast<SeekRequest*>(p1);
+}
+
+constexpr DWORD kIdleWaitMs = 10;
+
+}  // namespace
+
+CMorvaPlayer::CMorvaPlayer() {
+  if (!Create()) alive_ = FALSE;
+}
+
+CMorvaPlayer::~CMorvaPlayer() {
+  XThread::SendCommand(PLAYER_CMD_QUIT, 0, 0);
+  ReleaseComponent(&converter_);
+  DeleteSampleRecord(cursorBlock_);
+  for (int i = 0; i < contextCount_; ++i) DeleteStreamContext(contexts_[i]);
+  delete[] contexts_;
+  pending_.Clear();
+  FreePostedRequests();
+  if (sound_ != nullptr) sound_->Release();
+  if (demuxer_ != nullptr) demuxer_->Release();
+}
+
+HRESULT CMorvaPlayer::QueryInterface(REFIID iid, void** out) { return Owner()->QueryInterface(iid, out); }
+ULONG CMorvaPlayer::AddRef() { return Owner()->AddRef(); }
+ULONG CMorvaPlayer::Release() { return Owner()->Release(); }
+
+HRESULT CMorvaPlayer::NonDelegatingQueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (AnswerInterface(iid, IID_IMorvaPlayer, static_cast<IMorvaPlayer*>(this), out)) return S_OK;
+  if (AnswerInterface(iid, IID_IMorvaVideoSoundCB, static_cast<IMorvaVideoSoundCB*>(this), out)) return S_OK;
+  return XUnknown::NonDelegatingQueryInterface(iid, out);
+}
+
+HRESULT CMorvaPlayer::SendCommand(LONG command, UINT_PTR p1, UINT_PTR p2) {
+  if (!HasThread()) {
+    FreeRequest(command, p1);
+    return E_FAIL;
+  }
+  return XThread::SendCommand(command, p1, p2);
+}
+
+HRESULT CMorvaPlayer::PostCommand(LONG command, UINT_PTR p1, UINT_PTR p2) {
+  if (XThread::PostCommand(command, p1, p2)) return S_OK;
+  FreeRequest(command, p1);
+  return E_FAIL;
+}
+
+void CMorvaPlayer::FreePostedRequests() {
+  XThreadCommand posted;
+  while (GetPostedCommand(&posted)) FreeRequest(posted.command, posted.p1);
+}
+
+// ---- The worker loop ------------------------------------------------------
+
+DWORD CMorvaPlayer::ThreadProc(UINT_PTR) {
+  DWORD wait = kIdleWaitMs;
+  while (alive_) {
+    while (alive_ && ProcessCommands(wait) == 0) wait = 0;
+    if (!alive_) break;
+    const int step = Step();
+    if (step < 0) {
+      SetStatus(MORVA_STATUS_ERROR);
+    } else {
+      wait = step == 0 ? 0 : kIdleWaitMs;
+    }
+  }
+  return 0;
+}
+
+int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
+  XThreadCommand command;
+  if (TakeCommand(milliseconds, &command)) {
+    HRESULT reply = E_FAIL;
+    if (command.command == PLAYER_CMD_QUIT) {
+      OnClose();
+      alive_ = FALSE;
+      reply = S_OK;
+    } else if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
+      reply = RunCommand(command.command, command.p1);
+      if (command.command == PLAYER_CMD_SEEK) reply = S_OK;
+    }
+    FreeRequest(command.command, command.p1);
+    Reply(reply);
+    return 0;
+  }
+  if (!GetPostedCommand(&command)) return 1;
+  if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
+    RunCommand(command.command, command.p1);
+  }
+  FreeRequest(command.command, command.p1);
+  return 0;
+}
+
+HRESULT CMorvaPlayer::RunCommand(LONG command, UINT_PTR p1) {
+  switch (command) {
+    case PLAYER_CMD_OPEN:
+      return OnOpen(reinterpret_cast<const OpenRequest*>(p1));
+    case PLAYER_CMD_PLAY:
+      return OnPlay();
+    case PLAYER_CMD_STOP:
+      return OnStop();
+    case PLAYER_CMD_SEEK:
+      return OnSeek(reinterpret_cast<const SeekRequest*>(p1));
+    case PLAYER_CMD_PAUSE:
+      return OnPause(static_cast<BOOL>(p1));
+    case PLAYER_CMD_CLOSE:
+      return OnClose();
+    default:
+      return E_FAIL;
+  }
+}
+
+// ---- Status ---------------------------------------------------------------
+
+void CMorvaPlayer::SetStatus(LONG status) {
+  XAutoLock guard(this);
+  status_ = status;
+}
+
+LONG CMorvaPlayer::Status() {
+  XAutoLock guard(this);
+  return status_;
+}
+
+bool CMorvaPlayer::IsOpenForPlayback() { return sound_ != nullptr && Status() >= MORVA_STATUS_STOPPED; }
+
+// ---- Commands -------------------------------------------------------------
+
+HRESULT CMorvaPlayer::OnPlay() {
+  if (!IsOpenForPlayback()) return MORVA_E_NOT_OPEN;
+  SetStatus(MORVA_STATUS_PLAYING);
+  return sound_->Start();
+}
+
+HRESULT CMorvaPlayer::OnStop() {
+  if (sound_ == nullptr) return MORVA_E_NOT_OPEN;
+  SetStatus(MORVA_STATUS_STOPPED);
+  return sound_->Stop();
+}
+
+HRESULT CMorvaPlayer::OnSeek(const SeekRequest* request) {
+  if (request == nullptr || !IsOpenForPlayback()) return MORVA_E_NOT_OPEN;
+  const LONG status = Status();
+  sound_->Stop();
+  const HRESULT result = SeekTo(request->position, request->mode);
+  if (FAILED(result)) return result;
+  if (status == MORVA_STATUS_PLAYING) sound_->Start();
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::OnPause(BOOL pause) {
+  if (!IsOpenForPlayback()) return MORVA_E_NOT_OPEN;
+  if (pause) {
+    SetStatus(MORVA_STATUS_PAUSED);
+    return sound_->Pause(TRUE);
+  }
+  if (Status() != MORVA_STATUS_PAUSED) return S_OK;
+  SetStatus(MORVA_STATUS_PLAYING);
+  return sound_->Pause(FALSE);
+}
+
+// The sound output is stopped and closed before anything its thread may
+// read is destroyed. Pointers leave the shared state under the player lock
+// and are released outside it, so that no host query sees them half gone
+// and no sound-output call is made holding the lock.
+HRESULT CMorvaPlayer::OnClose() {
+  if (sound_ != nullptr) {
+    SetStatus(MORVA_STATUS_STOPPED);
+    sound_->Stop();
+  }
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->decoder != nullptr) contexts_[i]->decoder->Reset();
+  }
+  {
+    XAutoLock guard(this);
+    ReleaseComponent(&converter_);
+  }
+  if (demuxer_ != nullptr) demuxer_->Release();
+  demuxer_ = nullptr;
+
+  IMorvaVideoSound* sound = nullptr;
+  StreamContext** contexts = nullptr;
+  int contextCount = 0;
+  {
+    XAutoLock guard(this);
+    sound = sound_;
+    sound_ = nullptr;
+  }
+  if (sound != nullptr) {
+    sound->Close();
+    sound->Release();
+  }
+  {
+    XAutoLock guard(this);
+    contexts = contexts_;
+    contextCount = contextCount_;
+    contexts_ = nullptr;
+    contextCount_ = 0;
+    videoIndex_ = -1;
+    audioIndex_ = -1;
+    info_ = VideoInfo{};
+  }
+  for (int i = 0; i < contextCount; ++i) DeleteStreamContext(contexts[i]);
+  delete[] contexts;
+  // Their stream contexts are gone; nothing may point at them.
+  pending_.Clear();
+  endOfData_ = FALSE;
+  cursorRead_ = nullptr;
+  cursorBytes_ = 0;
+  SetStatus(MORVA_STATUS_CLOSED);
+  return S_OK;
+}

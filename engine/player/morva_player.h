@@ -1,0 +1,108 @@
+// The engine behind the library object: it owns the worker thread, runs
+// every state-changing command on it and, between commands, one step of
+// the decode pipeline at a time. Queries and frame delivery run on host
+// threads under the player lock; the sound output pulls PCM on its own.
+//
+// Lock order: the player lock before a stream lock and before the sound
+// output's lock; the sound output's lock before the audio stream's lock.
+#pragma once
+
+#include "core/video/color_converter_interface.h"
+#include "engine/avi/morva_demuxer.h"
+#include "engine/base/x_crit_sec.h"
+#include "engine/base/x_thread.h"
+#include "engine/base/x_unknown.h"
+#include "engine/command_requests.h"
+#include "engine/player/morva_player_interface.h"
+#include "engine/player/stream_context.h"
+
+class CMorvaPlayer final : public IMorvaPlayer,
+                           public IMorvaVideoSoundCB,
+                           public XThread,
+                           private XUnknown,
+                           private XCritSec {
+ public:
+  static constexpr int kVideoPendingLimit = 10;
+  static constexpr int kAudioPendingLimit = 100;
+  static constexpr int kVideoDecodedLimit = 10;
+  static constexpr int kAudioDecodedLimit = 100;
+  static constexpr int kRaisedDecodedLimit = 30;
+
+  CMorvaPlayer();
+  ~CMorvaPlayer() override;
+
+  // IMorvaPlayer and IMorvaVideoSoundCB forward their trio to XUnknown.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  HRESULT STDMETHODCALLTYPE SendCommand(LONG command, UINT_PTR p1, UINT_PTR p2) override;
+  HRESULT STDMETHODCALLTYPE PostCommand(LONG command, UINT_PTR p1, UINT_PTR p2) override;
+  HRESULT STDMETHODCALLTYPE GetStatus(LONG* status) override;
+  HRESULT STDMETHODCALLTYPE GetVideoInfo(VideoInfo* info) override;
+  BOOL STDMETHODCALLTYPE IsNextFrame() override;
+  HRESULT STDMETHODCALLTYPE GetFrame(FrameRequest* request, BOOL skipLate) override;
+  HRESULT STDMETHODCALLTYPE SetVolume(int volume) override;
+
+  int STDMETHODCALLTYPE FillAudio(BYTE* buffer, int frames) override;
+
+  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
+
+ private:
+  DWORD ThreadProc(UINT_PTR parameter) override;
+  // 0 when it ran a command, 1 when none came.
+  int ProcessCommands(DWORD milliseconds);
+  HRESULT RunCommand(LONG command, UINT_PTR p1);
+
+  HRESULT OnOpen(const OpenRequest* request);
+  HRESULT OnPlay();
+  HRESULT OnStop();
+  HRESULT OnSeek(const SeekRequest* request);
+  HRESULT OnPause(BOOL pause);
+  HRESULT OnClose();
+  void SetStatus(LONG status);
+  LONG Status();
+  bool IsOpenForPlayback();
+
+  HRESULT OpenStreams();
+  HRESULT OpenSound(IMorvaVideoSound* hostSound, const VideoInfo& info, IMorvaVideoSound** opened);
+  HRESULT FailOpen(HRESULT result);
+
+  // The pipeline (worker thread only, apart from the locked queues).
+  int Step();
+  HRESULT ReadOnePacket();
+  HRESULT DecodeHeadPacket();
+  HRESULT QueuePacket(MediaPacket* packet);
+  HRESULT TakeNextPacket(MediaPacket** slot);
+  StreamContext* FindStream(int stream) const;
+  BOOL HasPacketRoom(const StreamContext* context) const;
+  BOOL IsReadyToDecode() const;
+  bool DecodedRoomFor(StreamContext* head);
+  HRESULT SeekTo(LONGLONG position, LONG mode);
+  void EmptyAudioCursor();
+  void FreePendingPackets();
+  void FreePostedRequests();
+
+  StreamContext* VideoContext() const;
+  HRESULT TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame);
+  HRESULT PrepareConverter(LONG hostFormat);
+
+  IMorvaDemuxer* demuxer_ = nullptr;
+  IMorvaVideoSound* sound_ = nullptr;
+  BOOL alive_ = TRUE;
+  LONG status_ = MORVA_STATUS_CLOSED;
+  VideoInfo info_{};
+  LONGLONG seekBase_ = 0;
+  BOOL endOfData_ = FALSE;
+  RecordList<MediaPacket> pending_;
+  StreamContext** contexts_ = nullptr;
+  int contextCount_ = 0;
+  int videoIndex_ = -1;
+  int audioIndex_ = -1;
+  DecodedFrame* cursorBlock_ = nullptr;
+  const BYTE* cursorRead_ = nullptr;
+  int cursorBytes_ = 0;
+  IColorConverter* converter_ = nullptr;
+  LONG lastHostFormat_ = 0;
+  LONG bytesPerPixel_ = 1;
+};

@@ -1,0 +1,150 @@
+// The host's queries and frame delivery. Each runs on the calling thread
+// and holds the player lock from start to end; inside it the video stream's
+// lock and the sound output's lock are taken, in that order.
+#include <cstring>
+
+#include "engine/base/module_startup.h"
+#include "engine/player/decproc.h"
+#include "engine/player/media_subtypes.h"
+#include "engine/player/morva_player.h"
+
+namespace {
+
+constexpr LONGLONG kLateFrameSlack = 1000000;  // 0.1 s
+
+int ConverterCodeFor(LONG hostFormat) {
+  switch (hostFormat) {
+    case MORVA_PIXFMT_RGB32:
+    case MORVA_PIXFMT_ARGB32:
+      return CORE_PIXFMT_RGB32;
+    case MORVA_PIXFMT_RGB565:
+      return CORE_PIXFMT_RGB565;
+    case MORVA_PIXFMT_RGB555:
+      return CORE_PIXFMT_RGB555;
+    default:
+      return CORE_PIXFMT_NONE;
+  }
+}
+
+LONG BytesPerPixelFor(LONG hostFormat) {
+  switch (ConverterCodeFor(hostFormat)) {
+    case CORE_PIXFMT_RGB32:
+      return 4;
+    case CORE_PIXFMT_RGB565:
+    case CORE_PIXFMT_RGB555:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// Chroma rows of a YV12 block: the MPEG decoder rounds an odd height up,
+// the VP8 wrapper's block holds the rows rounded down.
+int ChromaRows(const AM_MEDIA_TYPE& type, int height) {
+  if (type.pbFormat != nullptr && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    VIDEOINFOHEADER header;
+    std::memcpy(&header, type.pbFormat, sizeof header);
+    if (header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
+  }
+  return (height + 1) / 2;
+}
+
+}  // namespace
+
+StreamContext* CMorvaPlayer::VideoContext() const { return videoIndex_ >= 0 ? contexts_[videoIndex_] : nullptr; }
+
+HRESULT CMorvaPlayer::GetStatus(LONG* status) {
+  if (status == nullptr) return E_POINTER;
+  XAutoLock guard(this);
+  *status = status_;
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::GetVideoInfo(VideoInfo* info) {
+  if (info == nullptr) return E_POINTER;
+  XAutoLock guard(this);
+  if (status_ == MORVA_STATUS_ERROR) return E_FAIL;
+  if (status_ == MORVA_STATUS_CLOSED || status_ == MORVA_STATUS_OPENING) {
+    *info = VideoInfo{};
+    return MORVA_E_NOT_OPEN;
+  }
+  *info = info_;
+  return S_OK;
+}
+
+BOOL CMorvaPlayer::IsNextFrame() {
+  XAutoLock guard(this);
+  if (status_ < MORVA_STATUS_PLAYING) return FALSE;
+  StreamContext* video = VideoContext();
+  LONGLONG start = 0;
+  if (video == nullptr || sound_ == nullptr || !video->PeekStart(&start)) return FALSE;
+  LONGLONG clock = 0;
+  sound_->GetTime(&clock);
+  return clock >= start ? TRUE : FALSE;
+}
+
+HRESULT CMorvaPlayer::SetVolume(int volume) {
+  XAutoLock guard(this);
+  if (sound_ == nullptr) return MORVA_E_NOT_OPEN;
+  return sound_->SetVolume(volume);
+}
+
+// With skip late, blocks more than 0.1 s behind the clock are dropped while
+// a later one is queued; the last queued block is always delivered.
+HRESULT CMorvaPlayer::TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame) {
+  StreamContext* video = VideoContext();
+  if (!skipLate) return video->PopFrame(frame);
+  LONGLONG clock = 0;
+  if (sound_ != nullptr) sound_->GetTime(&clock);
+  if (FAILED(video->PopFrame(frame))) return E_FAIL;
+  while (!video->QueueEmpty() && clock - (*frame)->start > kLateFrameSlack) {
+    if (FAILED(video->PopFrame(frame))) break;
+  }
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::PrepareConverter(LONG hostFormat) {
+  if (converter_ != nullptr && hostFormat == lastHostFormat_) return S_OK;
+  ReleaseComponent(&converter_);
+  const CoreComponentTable* table = GetCoreComponentTable();
+  converter_ = CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr);
+  if (converter_ == nullptr) return E_FAIL;
+  converter_->AddRef();
+  if (FAILED(converter_->Init(CORE_PIXFMT_YUV420P, info_.width, -info_.height, ConverterCodeFor(hostFormat)))) {
+    return E_FAIL;
+  }
+  lastHostFormat_ = hostFormat;
+  bytesPerPixel_ = BytesPerPixelFor(hostFormat);
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::GetFrame(FrameRequest* request, BOOL skipLate) {
+  if (request == nullptr) return E_POINTER;
+  XAutoLock guard(this);
+  StreamContext* video = VideoContext();
+  if (video == nullptr || request->width != info_.width || request->height != info_.height) return E_FAIL;
+  DecodedFrame* frame = nullptr;
+  if (FAILED(TakeFrameForRequest(skipLate, &frame))) return E_FAIL;
+
+  HRESULT result = PrepareConverter(request->pixelFormat);
+  const int height = info_.height;
+  const int chromaRows = ChromaRows(video->mediaType, height);
+  const int pitch = height > 0 ? frame->size / (height + chromaRows) : 0;
+  // The converter reads `width` bytes of `height` luma rows and half of
+  // that of height / 2 rows per chroma plane.
+  const bool fits = pitch >= info_.width && pitch > 0 && info_.width > 0;
+  if (SUCCEEDED(result) && !fits) result = E_FAIL;
+  if (SUCCEEDED(result)) {
+    request->time = seekBase_ + frame->start;
+    request->frameNumber = frame->entry;
+    BYTE* v = frame->data + static_cast<std::size_t>(pitch) * height;
+    BYTE* u = v + static_cast<std::size_t>(pitch / 2) * chromaRows;
+    BYTE* sourcePlanes[3] = {frame->data, u, v};
+    int sourcePitches[3] = {pitch, pitch / 2, pitch / 2};
+    BYTE* destinationPlanes[1] = {request->destination};
+    int destinationPitches[1] = {request->pitch / bytesPerPixel_};
+    result = converter_->Convert(sourcePlanes, sourcePitches, destinationPlanes, destinationPitches);
+  }
+  DeleteSampleRecord(frame);
+  return result;
+}

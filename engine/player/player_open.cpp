@@ -1,0 +1,164 @@
+// Opening a file: reader, demultiplexer, one stream context and decoder
+// wrapper per stream, and the sound output whose clock drives playback.
+#include <cstring>
+#include <new>
+
+#include "engine/base/media_type.h"
+#include "engine/player/audio_decproc.h"
+#include "engine/player/builtin_parts.h"
+#include "engine/player/media_subtypes.h"
+#include "engine/player/morva_player.h"
+#include "engine/player/video_decproc.h"
+
+namespace {
+
+struct WrapperChoice {
+  IMorvaDecproc* wrapper;  // count 0, or null when the type is not served
+  bool isVideo;
+  bool isAudio;
+};
+
+// A format block too short for the field read counts as not served.
+WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type) {
+  if (type.majortype == MEDIATYPE_Video && type.formattype == FORMAT_VideoInfo) {
+    if (type.pbFormat == nullptr || type.cbFormat < sizeof(VIDEOINFOHEADER)) return {nullptr, true, false};
+    VIDEOINFOHEADER header;
+    std::memcpy(&header, type.pbFormat, sizeof header);
+    const DWORD fourcc = header.bmiHeader.biCompression;
+    IMorvaDecproc* wrapper = nullptr;
+    if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = new (std::nothrow) CVideoDecproc_MPEG1;
+    if (fourcc == FOURCC_VP80) wrapper = new (std::nothrow) CVideoDecproc_VP80;
+    return {wrapper, true, false};
+  }
+  if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx) {
+    if (type.pbFormat == nullptr || type.cbFormat < sizeof(WORD)) return {nullptr, false, true};
+    WORD tag;
+    std::memcpy(&tag, type.pbFormat, sizeof tag);
+    IMorvaDecproc* wrapper = tag == WAVE_FORMAT_MPEG ? new (std::nothrow) CAudioDecproc_MPEGA : nullptr;
+    return {wrapper, false, true};
+  }
+  return {nullptr, false, false};
+}
+
+IMorvaVideoSound* TakeReference(IMorvaVideoSound* sound) {
+  if (sound != nullptr) sound->AddRef();
+  return sound;
+}
+
+}  // namespace
+
+HRESULT CMorvaPlayer::FailOpen(HRESULT result) {
+  OnClose();
+  SetStatus(MORVA_STATUS_ERROR);
+  return result;
+}
+
+HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
+  OnClose();
+  SetStatus(MORVA_STATUS_OPENING);
+  if (request == nullptr) return FailOpen(E_FAIL);
+
+  IMorvaVideoFileReader* reader = request->hostReader;
+  if (reader != nullptr) {
+    reader->AddRef();
+  } else {
+    reader = CreateBuiltInFileReader();
+    if (reader == nullptr) return FailOpen(E_OUTOFMEMORY);
+  }
+  demuxer_ = CreateMorvaDemuxerAvi(reader);
+  if (demuxer_ != nullptr) demuxer_->AddRef();
+  const bool opened = demuxer_ != nullptr && SUCCEEDED(demuxer_->Open(request->path));
+  reader->Release();
+  if (demuxer_ == nullptr) return FailOpen(E_OUTOFMEMORY);
+  if (!opened) return FailOpen(MORVA_E_OPEN_FAILED);
+
+  VideoInfo info{};
+  demuxer_->GetInfo(&info);
+  const HRESULT streams = OpenStreams();
+  if (FAILED(streams)) return FailOpen(streams);
+
+  IMorvaVideoSound* sound = nullptr;
+  const HRESULT soundResult = OpenSound(request->hostSound, info, &sound);
+  if (FAILED(soundResult)) return FailOpen(soundResult);
+  {
+    XAutoLock guard(this);
+    info_ = info;
+    sound_ = sound;
+  }
+  SeekTo(0, MORVA_SEEK_TIME);
+  SetStatus(MORVA_STATUS_STOPPED);
+  return S_OK;
+}
+
+// One context per stream the demultiplexer describes; every stream must
+// have a wrapper. The array and the indices change under the player lock.
+HRESULT CMorvaPlayer::OpenStreams() {
+  const int count = demuxer_->GetStreamCount();
+  if (count <= 0) return S_OK;
+  auto** contexts = new (std::nothrow) StreamContext*[static_cast<std::size_t>(count)];
+  if (contexts == nullptr) return E_OUTOFMEMORY;
+  {
+    XAutoLock guard(this);
+    contexts_ = contexts;
+  }
+  for (int n = 0; n < count; ++n) {
+    AM_MEDIA_TYPE type = MediaTypeEmpty();
+    const HRESULT described = demuxer_->GetMediaType(n, &type);
+    if (described != S_OK) {
+      MediaTypeFree(&type);
+      continue;
+    }
+    auto* context = new (std::nothrow) StreamContext(this);
+    if (context == nullptr) {
+      MediaTypeFree(&type);
+      return E_OUTOFMEMORY;
+    }
+    const HRESULT copied = MediaTypeAssign(&context->mediaType, &type);
+    MediaTypeFree(&type);
+    context->streamNumber = n;
+    context->active = TRUE;
+    const WrapperChoice choice = copied == S_OK ? ChooseWrapper(context->mediaType) : WrapperChoice{};
+    if (choice.wrapper == nullptr) {
+      DeleteStreamContext(context);
+      return FAILED(copied) ? copied : E_FAIL;
+    }
+    choice.wrapper->AddRef();
+    context->decoder = choice.wrapper;
+    context->pendingLimit = choice.isVideo ? kVideoPendingLimit : kAudioPendingLimit;
+    context->decodedLimit = choice.isVideo ? kVideoDecodedLimit : kAudioDecodedLimit;
+    const HRESULT setup = context->SetupDecoder();
+    if (FAILED(setup)) {
+      DeleteStreamContext(context);
+      return setup;
+    }
+    XAutoLock guard(this);
+    if (choice.isVideo) videoIndex_ = contextCount_;
+    if (choice.isAudio) audioIndex_ = contextCount_;
+    contexts_[contextCount_++] = context;
+  }
+  return S_OK;
+}
+
+// The host's output, else DirectSound (the silent one without audio); the
+// silent output also stands in for any output that fails to open.
+HRESULT CMorvaPlayer::OpenSound(IMorvaVideoSound* hostSound, const VideoInfo& info, IMorvaVideoSound** opened) {
+  const int channels = static_cast<int>(info.audioChannels);
+  const int rate = static_cast<int>(info.audioSamplesPerSecond);
+  IMorvaVideoSound* sound = TakeReference(hostSound);
+  if (sound == nullptr) sound = channels < 1 ? CreateSilentSoundOutput() : CreateDirectSoundOutput();
+  IMorvaVideoSoundCB* callback = channels != 0 ? static_cast<IMorvaVideoSoundCB*>(this) : nullptr;
+  if (sound != nullptr && SUCCEEDED(sound->Open(channels, rate, callback))) {
+    *opened = sound;
+    return S_OK;
+  }
+  if (sound != nullptr) sound->Release();
+  sound = CreateSilentSoundOutput();
+  if (sound == nullptr) return E_OUTOFMEMORY;
+  const HRESULT result = sound->Open(channels, rate, static_cast<IMorvaVideoSoundCB*>(this));
+  if (FAILED(result)) {
+    sound->Release();
+    return result;
+  }
+  *opened = sound;
+  return S_OK;
+}

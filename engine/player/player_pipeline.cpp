@@ -1,0 +1,223 @@
+// The decode pipeline: one packet read and one decoded per step, the
+// pending list in presentation order across streams, the seek core and the
+// audio feed the sound output pulls.
+#include <cstring>
+#include <new>
+
+#include "engine/player/morva_player.h"
+
+namespace {
+
+BOOL HasValidTimes(const MediaPacket* packet) { return packet->start < packet->end ? TRUE : FALSE; }
+
+// Rounded down to a multiple of 256 units of 100 ns.
+LONGLONG ClearLowBits(LONGLONG time) { return time & ~static_cast<LONGLONG>(0xFF); }
+
+}  // namespace
+
+StreamContext* CMorvaPlayer::FindStream(int stream) const {
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->streamNumber == stream) return contexts_[i];
+  }
+  return nullptr;
+}
+
+BOOL CMorvaPlayer::HasPacketRoom(const StreamContext* context) const {
+  if (endOfData_) return FALSE;
+  if (context != nullptr) return context->pendingCount < context->pendingLimit ? TRUE : FALSE;
+  for (int i = 0; i < contextCount_; ++i) {
+    if (!HasPacketRoom(contexts_[i])) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CMorvaPlayer::IsReadyToDecode() const {
+  if (pending_.Empty()) return FALSE;
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->active && contexts_[i]->pendingCount < 1) return FALSE;
+  }
+  return TRUE;
+}
+
+// Each stream keeps its read order; a packet of another stream lands behind
+// the nearest packet, counted from the tail, that starts no later than it.
+HRESULT CMorvaPlayer::QueuePacket(MediaPacket* packet) {
+  StreamContext* context = packet->owner;
+  if (context == nullptr) {
+    DeleteSampleRecord(packet);
+    return E_FAIL;
+  }
+  if (!context->active) {
+    DeleteSampleRecord(packet);
+    return S_OK;
+  }
+  auto* after = pending_.Tail();
+  for (; after != nullptr; after = after->previous) {
+    const MediaPacket* queued = after->record;
+    if (queued->stream == packet->stream) break;
+    if (HasValidTimes(queued) && HasValidTimes(packet) && queued->start <= packet->start) break;
+  }
+  if (!pending_.InsertAfter(after, packet)) {
+    DeleteSampleRecord(packet);
+    return E_OUTOFMEMORY;
+  }
+  ++context->pendingCount;
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::TakeNextPacket(MediaPacket** slot) {
+  if (slot == nullptr) return E_POINTER;
+  MediaPacket* packet = pending_.PopFront();
+  if (packet == nullptr) return E_FAIL;
+  MoveSampleRecord(slot, packet);
+  StreamContext* context = packet->owner;
+  --context->pendingCount;
+  if (packet->last) context->active = FALSE;
+  return S_OK;
+}
+
+HRESULT CMorvaPlayer::ReadOnePacket() {
+  auto* packet = new (std::nothrow) MediaPacket{};
+  if (packet == nullptr) return E_OUTOFMEMORY;
+  if (FAILED(demuxer_->ReadPacket(packet))) {
+    DeleteSampleRecord(packet);
+    return E_FAIL;
+  }
+  if (packet->stream == -1) {
+    endOfData_ = TRUE;
+    DeleteSampleRecord(packet);
+    return S_OK;
+  }
+  packet->owner = FindStream(packet->stream);
+  QueuePacket(packet);
+  return S_OK;
+}
+
+// The head packet's queue may be full: a video queue grows to 30 once while
+// another stream starves; an audio queue's limit drops to 30 likewise.
+bool CMorvaPlayer::DecodedRoomFor(StreamContext* head) {
+  if (head->QueuedCount() < head->decodedLimit) return true;
+  if (head->decodedLimit == kRaisedDecodedLimit) return false;
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->QueueEmpty()) {
+      head->decodedLimit = kRaisedDecodedLimit;
+      return true;
+    }
+  }
+  return false;
+}
+
+HRESULT CMorvaPlayer::DecodeHeadPacket() {
+  MediaPacket* packet = nullptr;
+  if (FAILED(TakeNextPacket(&packet))) return E_FAIL;
+  StreamContext* context = packet->owner;
+  HRESULT result = S_OK;
+  if (context->decoder != nullptr) {
+    int size = packet->size;
+    BYTE* block = nullptr;
+    const int bytes = context->decoder->Decode(packet->data, &size, &block);
+    if (block != nullptr && bytes <= 0) _aligned_free(block);
+    if (block != nullptr && bytes > 0) {
+      const LONGLONG start = ClearLowBits(packet->start - seekBase_);
+      const LONGLONG end = ClearLowBits(packet->end - seekBase_);
+      auto* frame = end > 0 ? new (std::nothrow) DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start,
+                                                              end, bytes, block, packet->key, packet->last}
+                            : nullptr;
+      if (frame != nullptr) {
+        result = context->PushFrame(frame);
+      } else {
+        _aligned_free(block);
+        if (end > 0) result = E_OUTOFMEMORY;
+      }
+    }
+  }
+  DeleteSampleRecord(packet);
+  return result;
+}
+
+int CMorvaPlayer::Step() {
+  if (demuxer_ == nullptr) return 1;
+  if (endOfData_) {
+    if (!IsReadyToDecode()) {
+      for (int i = 0; i < contextCount_; ++i) contexts_[i]->EndIfDrained();
+    }
+    bool allEnded = true;
+    for (int i = 0; i < contextCount_ && allEnded; ++i) allEnded = contexts_[i]->Ended();
+    if (allEnded) SetStatus(MORVA_STATUS_ENDED);
+  }
+  bool read = false;
+  if (!endOfData_ && HasPacketRoom(nullptr)) {
+    const HRESULT result = ReadOnePacket();
+    if (FAILED(result)) return result;
+    read = true;
+  }
+  const int idle = read ? 0 : 1;
+  if (!IsReadyToDecode()) return idle;
+  if (!DecodedRoomFor(pending_.Head()->record->owner)) return idle;
+  const HRESULT decoded = DecodeHeadPacket();
+  return FAILED(decoded) ? decoded : 0;
+}
+
+// ---- Seeking --------------------------------------------------------------
+
+void CMorvaPlayer::EmptyAudioCursor() {
+  MoveSampleRecord<DecodedFrame>(&cursorBlock_, nullptr);
+  cursorRead_ = nullptr;
+  cursorBytes_ = 0;
+}
+
+void CMorvaPlayer::FreePendingPackets() {
+  for (int i = 0; i < contextCount_; ++i) contexts_[i]->pendingCount = 0;
+  pending_.Clear();
+}
+
+HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
+  if (mode == MORVA_SEEK_FRAME && (info_.frameCount < 1 || info_.rate == 0)) return E_FAIL;
+  endOfData_ = FALSE;
+  {
+    XAutoLock guard(this);
+    if (mode == MORVA_SEEK_TIME) {
+      position = position < 0 ? 0 : (position > info_.duration ? info_.duration : position);
+      seekBase_ = position;
+    } else if (mode == MORVA_SEEK_FRAME) {
+      position = position < 0 ? 0 : (position > info_.frameCount - 1 ? info_.frameCount - 1 : position);
+      seekBase_ = static_cast<LONGLONG>(((static_cast<double>(position) * 10000000.0) * info_.scale) / info_.rate);
+    }
+    for (int i = 0; i < contextCount_; ++i) {
+      contexts_[i]->Flush();
+      contexts_[i]->active = TRUE;
+    }
+  }
+  FreePendingPackets();
+  EmptyAudioCursor();
+  return demuxer_->Seek(position, mode == MORVA_SEEK_FRAME ? TRUE : FALSE);
+}
+
+// ---- The audio feed (the sound output's thread) ---------------------------
+
+int CMorvaPlayer::FillAudio(BYTE* buffer, int frames) {
+  if (audioIndex_ < 0 || info_.audioChannels == 0 || buffer == nullptr || frames <= 0) return 0;
+  StreamContext* audio = contexts_[audioIndex_];
+  const int bytesPerFrame = static_cast<int>(info_.audioChannels) * 2;
+  int wanted = frames * bytesPerFrame;
+  if (cursorBytes_ == 0 && audio->Ended()) {
+    std::memset(buffer, 0, static_cast<std::size_t>(wanted));
+    return frames;
+  }
+  int delivered = 0;
+  while (wanted > 0) {
+    if (cursorBytes_ == 0) {
+      if (FAILED(audio->PopFrame(&cursorBlock_))) break;
+      cursorRead_ = cursorBlock_->data;
+      cursorBytes_ = cursorBlock_->size;
+    }
+    const int taken = wanted < cursorBytes_ ? wanted : cursorBytes_;
+    std::memcpy(buffer + delivered, cursorRead_, static_cast<std::size_t>(taken));
+    cursorRead_ += taken;
+    cursorBytes_ -= taken;
+    delivered += taken;
+    wanted -= taken;
+  }
+  if (cursorBytes_ == 0) cursorRead_ = nullptr;
+  return delivered / bytesPerFrame;
+}

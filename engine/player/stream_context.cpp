@@ -1,0 +1,118 @@
+#include "engine/player/stream_context.h"
+
+#include <cstring>
+
+#include "engine/base/media_type.h"
+#include "engine/player/media_subtypes.h"
+
+namespace {
+
+// The first 88 bytes of the input's video-info block, made YV12. A shorter
+// block counts its missing bytes as 0.
+HRESULT BuildVideoOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
+  VIDEOINFOHEADER header{};
+  if (input.pbFormat != nullptr) {
+    std::memcpy(&header, input.pbFormat, input.cbFormat < sizeof header ? input.cbFormat : sizeof header);
+  }
+  header.bmiHeader.biCompression = FOURCC_YV12;
+  output->majortype = MEDIATYPE_Video;
+  output->subtype = MEDIASUBTYPE_YV12;
+  output->bFixedSizeSamples = FALSE;
+  output->lSampleSize = 1;
+  output->formattype = FORMAT_VideoInfo;
+  return MediaTypeSetFormat(output, sizeof header, &header) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT BuildAudioOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
+  WAVEFORMATEX source{};
+  if (input.pbFormat != nullptr) {
+    std::memcpy(&source, input.pbFormat, input.cbFormat < sizeof source ? input.cbFormat : sizeof source);
+  }
+  WAVEFORMATEX pcm{};
+  pcm.wFormatTag = WAVE_FORMAT_PCM;
+  pcm.nChannels = source.nChannels;
+  pcm.nSamplesPerSec = source.nSamplesPerSec;
+  pcm.wBitsPerSample = 16;
+  pcm.nBlockAlign = static_cast<WORD>(source.nChannels * 2);
+  pcm.nAvgBytesPerSec = pcm.nBlockAlign * pcm.nSamplesPerSec;
+  pcm.cbSize = 0;
+  output->majortype = MEDIATYPE_Audio;
+  output->subtype = MEDIASUBTYPE_PCM;
+  output->bFixedSizeSamples = FALSE;
+  output->formattype = FORMAT_WaveFormatEx;
+  return MediaTypeSetFormat(output, sizeof pcm, &pcm) ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+StreamContext::StreamContext(CMorvaPlayer* owner) : mediaType(MediaTypeEmpty()), player(owner) {
+  InitializeCriticalSection(&lock);
+}
+
+StreamContext::~StreamContext() {
+  if (decoder != nullptr) decoder->Release();
+  decoded.Clear();
+  MediaTypeFree(&mediaType);
+  DeleteCriticalSection(&lock);
+}
+
+HRESULT StreamContext::SetupDecoder() {
+  if (decoder == nullptr) return E_FAIL;
+  decoder->Reset();
+  AM_MEDIA_TYPE output = MediaTypeEmpty();
+  HRESULT result = E_FAIL;
+  if (mediaType.majortype == MEDIATYPE_Video && mediaType.formattype == FORMAT_VideoInfo) {
+    result = BuildVideoOutput(mediaType, &output);
+  } else if (mediaType.majortype == MEDIATYPE_Audio && mediaType.formattype == FORMAT_WaveFormatEx) {
+    result = BuildAudioOutput(mediaType, &output);
+  }
+  if (SUCCEEDED(result)) result = decoder->SetMediaTypes(&mediaType, &output);
+  MediaTypeFree(&output);
+  return result;
+}
+
+HRESULT StreamContext::PushFrame(DecodedFrame* frame) {
+  XAutoLock guard(&lock);
+  if (decoded.PushBack(frame)) return S_OK;
+  DeleteSampleRecord(frame);
+  return E_OUTOFMEMORY;
+}
+
+HRESULT StreamContext::PopFrame(DecodedFrame** slot) {
+  XAutoLock guard(&lock);
+  DecodedFrame* frame = decoded.PopFront();
+  if (frame == nullptr) return E_FAIL;
+  ended = frame->last != 0 ? TRUE : FALSE;
+  MoveSampleRecord(slot, frame);
+  return S_OK;
+}
+
+int StreamContext::QueuedCount() {
+  XAutoLock guard(&lock);
+  return decoded.Size();
+}
+
+bool StreamContext::PeekStart(LONGLONG* start) {
+  XAutoLock guard(&lock);
+  if (decoded.Empty()) return false;
+  *start = decoded.Head()->record->start;
+  return true;
+}
+
+bool StreamContext::Ended() {
+  XAutoLock guard(&lock);
+  return ended != FALSE;
+}
+
+void StreamContext::Flush() {
+  XAutoLock guard(&lock);
+  decoded.Clear();
+  ended = FALSE;
+}
+
+void StreamContext::EndIfDrained() {
+  XAutoLock guard(&lock);
+  if (decoded.Empty()) ended = TRUE;
+}
+
+void DeleteStreamContext(StreamContext* context) { delete context; }

@@ -1,0 +1,61 @@
+// One accepted stream of the open file: its media type, decoder wrapper,
+// the queue of decoded blocks and the counters that balance reading,
+// decoding and consumption.
+#pragma once
+
+#include "engine/base/x_crit_sec.h"
+#include "engine/player/morva_decproc.h"
+#include "engine/player/record_list.h"
+
+class CMorvaPlayer;
+
+// One decoded picture (YV12) or run of 16-bit PCM. Times are relative to
+// the seek base, never negative, with their low 8 bits clear.
+struct DecodedFrame {
+  int stream;
+  LONGLONG entry;  // for video the frame number
+  LONGLONG start;
+  LONGLONG end;
+  int size;
+  BYTE* data;  // 32-byte aligned
+  int key;
+  int last;  // 1 for the stream's last block
+};
+
+struct StreamContext {
+  explicit StreamContext(CMorvaPlayer* owner);
+  ~StreamContext();
+  StreamContext(const StreamContext&) = delete;
+  StreamContext& operator=(const StreamContext&) = delete;
+
+  // Builds the output type the wrapper must produce and hands both types
+  // to it.
+  HRESULT SetupDecoder();
+  // Takes the frame; E_OUTOFMEMORY (the frame freed) when it cannot queue.
+  HRESULT PushFrame(DecodedFrame* frame);
+  // Moves the oldest block into `slot`; E_FAIL when the queue is empty.
+  HRESULT PopFrame(DecodedFrame** slot);
+  int QueuedCount();
+  bool QueueEmpty() { return QueuedCount() == 0; }
+  // The start of the oldest block; false when the queue is empty.
+  bool PeekStart(LONGLONG* start);
+  bool Ended();
+  // Empties the queue and clears the end flag (a seek).
+  void Flush();
+  // Sets the end flag when the queue is empty.
+  void EndIfDrained();
+
+  CRITICAL_SECTION lock;
+  int streamNumber = -1;
+  AM_MEDIA_TYPE mediaType;
+  BOOL active = FALSE;
+  CMorvaPlayer* player;
+  int pendingCount = 0;
+  int pendingLimit = 0;
+  IMorvaDecproc* decoder = nullptr;
+  RecordList<DecodedFrame> decoded;
+  int decodedLimit = 0;
+  BOOL ended = FALSE;
+};
+
+void DeleteStreamContext(StreamContext* context);

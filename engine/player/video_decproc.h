@@ -1,0 +1,48 @@
+// The video decoder wrappers: one packet in, one YV12 picture (Y, V, U) out
+// in a new 32-byte-aligned block.
+#pragma once
+
+#include "core/codec/decoder_interfaces.h"
+#include "engine/player/decproc.h"
+
+class CVideoDecproc : public CDecproc {
+ public:
+  HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
+
+  // The pixel-format code the output type asks for; 0 when the pair is not
+  // two video-info types or the output is not one of the served subtypes.
+  static int GetOutputCode(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output);
+
+ protected:
+  // The picture the description names, copied plane by plane into a new
+  // block; 0 (and `out` null) when the block cannot be had.
+  int CopyPicture(BYTE** out) const;
+
+  int outputCode_ = CORE_PIXFMT_NONE;
+  VideoFrameDesc frame_{};
+};
+
+// A video wrapper over one decoder component of the table.
+template <class Decoder, CoreComponentFactory CoreComponentTable::*Entry>
+class CVideoDecprocOver : public CVideoDecproc {
+ public:
+  ~CVideoDecprocOver() override { ReleaseComponent(&component_); }
+
+  HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
+  HRESULT STDMETHODCALLTYPE Reset() override;
+
+ protected:
+  int DoDecode(const BYTE* data, int* size, BYTE** out) override;
+
+ private:
+  Decoder* component_ = nullptr;
+};
+
+// MPEG-1 video ("MPG1", "MPEG").
+class CVideoDecproc_MPEG1 final
+    : public CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2> {};
+
+// VP8 video ("VP80"). A frame that shows no picture leaves the description
+// as it was, so the previous picture is handed out again.
+class CVideoDecproc_VP80 final
+    : public CVideoDecprocOver<IVideoDecoder_VP80, &CoreComponentTable::CreateVideoDecoder_VP80> {};

@@ -1,0 +1,13 @@
+// Forward DCT of one 8x8 data unit with quantisation (T.81 A.3.3, A.3.4).
+#pragma once
+
+#include <cstdint>
+
+#include "kit/dsp/jpeg/jpeg_quant.h"
+
+// `step` is the distance between sample rows in bytes. The samples are level
+// shifted by 128 (8-bit) or 2048 (12-bit samples in 16-bit words), and each
+// coefficient is divided by its table value and rounded to nearest; the 64
+// results come out in natural order. -1 for a missing table or address.
+int KitJpegForwardDctQuant8(const uint8_t* samples, int step, const KitJpegForwardQuant* table, int16_t* out);
+int KitJpegForwardDctQuant12(const uint16_t* samples, int step, const KitJpegForwardQuant* table, int16_t* out);

@@ -1,0 +1,27 @@
+// A host of the shared library for tests: it loads libmorvavid.so with
+// dlopen, makes library objects with CreateMorvaVideo2 and names movies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/morvavid.h"
+
+class LibraryHost {
+ public:
+  LibraryHost();
+  ~LibraryHost();
+  LibraryHost(const LibraryHost&) = delete;
+  LibraryHost& operator=(const LibraryHost&) = delete;
+
+  CreateMorvaVideo2Fn Factory() const { return factory_; }
+
+ private:
+  void* module_ = nullptr;
+  CreateMorvaVideo2Fn factory_ = nullptr;
+};
+
+std::string MoviePath(const std::string& name);
+std::u16string Wide(const std::string& text);
+// ffmpeg's own decoding of a movie's pictures, one yuv420p frame after another.
+std::vector<unsigned char> ReferencePictures(const std::string& name);

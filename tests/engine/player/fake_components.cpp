@@ -1,0 +1,178 @@
+#include "fake_components.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+
+#include "engine/base/module_startup.h"
+#include "engine/player/decproc.h"
+
+namespace {
+
+FakeComponentLog fakeLog;
+std::mutex orderLock;
+std::vector<std::string> decodeOrder;
+
+void LogDecode(const std::string& entry) {
+  std::lock_guard guard(orderLock);
+  decodeOrder.push_back(entry);
+}
+CoreComponentTable fakeTable{};
+
+template <class Interface>
+class FakeComponent : public XUnknownObject<Interface> {
+ public:
+  FakeComponent() { ++fakeLog.created; }
+  ~FakeComponent() override { ++fakeLog.released; }
+  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override {
+    return XUnknown::NonDelegatingQueryInterface(iid, out);
+  }
+};
+
+template <class Interface, bool kRoundChromaUp>
+class FakeVideoDecoder final : public FakeComponent<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE Init(const FrameSize* size) override {
+    fakeLog.lastSize = *size;
+    size_ = *size;
+    ready_ = true;
+    const int pitch = (size_.width + 15) & ~15;
+    const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
+    picture_.assign(static_cast<std::size_t>(pitch * size_.height + pitch * chroma), 0);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int size, VideoFrameDesc* frame) override {
+    ++fakeLog.decodeCalls;
+    fakeLog.decodedLengths.push_back(size);
+    if (!ready_ || data == nullptr || size <= 0) return E_FAIL;
+    LogDecode("V" + std::to_string(data[0]));
+    if (data[0] == 0) return kRoundChromaUp ? S_FALSE : S_OK;
+    const int pitch = (size_.width + 15) & ~15;
+    const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
+    BYTE* y = picture_.data();
+    BYTE* v = y + pitch * size_.height;
+    BYTE* u = v + (pitch / 2) * chroma;
+    std::memset(y, data[0], static_cast<std::size_t>(pitch * size_.height));
+    std::memset(v, data[0] + 1, static_cast<std::size_t>((pitch / 2) * chroma));
+    std::memset(u, data[0] + 2, static_cast<std::size_t>((pitch / 2) * chroma));
+    // The MPEG decoder names V as plane 1 in YV12; VP8 always lists Y, V, U.
+    const int format = frame->format;
+    *frame = VideoFrameDesc{};
+    frame->format = kRoundChromaUp ? format : CORE_PIXFMT_YUV420P;
+    BYTE* planes[3] = {y, v, u};
+    for (int i = 0; i < 3; ++i) {
+      frame->plane[i] = planes[i];
+      frame->pitch[i] = i == 0 ? pitch : pitch / 2;
+      frame->width[i] = i == 0 ? size_.width : size_.width / 2;
+      frame->height[i] = i == 0 ? size_.height : chroma;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    ++fakeLog.resets;
+    ready_ = false;
+    return S_OK;
+  }
+
+ private:
+  FrameSize size_{};
+  bool ready_ = false;
+  std::vector<BYTE> picture_;
+};
+
+class FakeAudioDecoder final : public FakeComponent<IAudioDecoder_MPEGA> {
+ public:
+  HRESULT STDMETHODCALLTYPE Init(const AudioStreamInfo* info) override {
+    fakeLog.lastAudio = *info;
+    ready_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int length, BYTE* out, int* outBytes) override {
+    ++fakeLog.decodeCalls;
+    fakeLog.decodedLengths.push_back(length);
+    if (!ready_) return E_FAIL;
+    if (data != nullptr) LogDecode("A" + std::to_string(length));
+    for (int i = 0; data != nullptr && i < length; ++i) held_.push_back(data[i]);
+    const int capacity = *outBytes;
+    *outBytes = 0;
+    if (held_.empty() || capacity < kFakeAudioFrameBytes) return S_FALSE;
+    std::memset(out, held_.front(), kFakeAudioFrameBytes);
+    held_.pop_front();
+    *outBytes = kFakeAudioFrameBytes;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    ++fakeLog.resets;
+    ready_ = false;
+    held_.clear();
+    return S_OK;
+  }
+
+ private:
+  bool ready_ = false;
+  std::deque<BYTE> held_;
+};
+
+
+class FakeColorConverter final : public FakeComponent<IColorConverter> {
+ public:
+  HRESULT STDMETHODCALLTYPE Init(int, int width, int height, int dstFormat) override {
+    width_ = width;
+    height_ = height < 0 ? -height : height;
+    dstFormat_ = dstFormat;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) override {
+    if (dstFormat_ != CORE_PIXFMT_RGB32) return S_OK;
+    for (int row = 0; row < height_; ++row) {
+      for (int column = 0; column < width_; ++column) {
+        std::memset(dstPlanes[0] + (row * dstPitches[0] + column) * 4, srcPlanes[0][row * srcPitches[0] + column], 4);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int dstFormat_ = 0;
+};
+
+}  // namespace
+
+FakeComponentLog& FakeLog() { return fakeLog; }
+void ResetFakes() {
+  fakeLog = FakeComponentLog{};
+  std::lock_guard guard(orderLock);
+  decodeOrder.clear();
+}
+
+std::vector<std::string> FakeDecodeOrder() {
+  std::lock_guard guard(orderLock);
+  return decodeOrder;
+}
+
+void InstallFakeTable() {
+  fakeTable = CoreComponentTable{};
+  fakeTable.CreateVideoDecoder_MPEG2 = [](DWORD version) -> void* {
+    if (version != CORE_COMPONENT_VERSION) return nullptr;
+    return static_cast<IVideoDecoder_MPEG2*>(new (std::nothrow) FakeVideoDecoder<IVideoDecoder_MPEG2, true>);
+  };
+  fakeTable.CreateVideoDecoder_VP80 = [](DWORD version) -> void* {
+    if (version != CORE_COMPONENT_VERSION) return nullptr;
+    return static_cast<IVideoDecoder_VP80*>(new (std::nothrow) FakeVideoDecoder<IVideoDecoder_VP80, false>);
+  };
+  fakeTable.CreateAudioDecoder_MPEGA = [](DWORD version) -> void* {
+    if (version != CORE_COMPONENT_VERSION) return nullptr;
+    return static_cast<IAudioDecoder_MPEGA*>(new (std::nothrow) FakeAudioDecoder);
+  };
+  fakeTable.CreateColorConverter = [](DWORD version) -> void* {
+    if (version != CORE_COMPONENT_VERSION) return nullptr;
+    return static_cast<IColorConverter*>(new (std::nothrow) FakeColorConverter);
+  };
+  SwapCoreComponentTableForTesting(&fakeTable);
+}
+
+void RemoveFakeTable() { SwapCoreComponentTableForTesting(nullptr); }

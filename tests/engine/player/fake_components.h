@@ -1,0 +1,43 @@
+// Decoder and colour-converter components that stand in for the real ones
+// behind a table of their own, so that the wrappers and the player can be
+// driven picture by picture. One set of fakes per process; tests reset it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/codec/decoder_interfaces.h"
+#include "core/video/color_converter_interface.h"
+#include "engine/base/x_unknown.h"
+
+struct FakeComponentLog {
+  int created = 0;
+  int released = 0;  // components destroyed
+  int decodeCalls = 0;
+  int resets = 0;
+  FrameSize lastSize{};
+  AudioStreamInfo lastAudio{};
+  std::vector<int> decodedLengths;  // the length of every Decode call
+};
+
+FakeComponentLog& FakeLog();
+// "V<first byte>" or "A<length>" for every packet a fake decoder was given,
+// in order; safe to read while the worker decodes.
+std::vector<std::string> FakeDecodeOrder();
+void ResetFakes();
+// The table with the fake factories installed as the library's own.
+void InstallFakeTable();
+void RemoveFakeTable();
+
+// Video fake: a packet whose first byte is 0 completes no picture (S_FALSE
+// for MPEG; for VP8 a frame that shows none, leaving the description).
+// Otherwise the picture's Y plane is that byte, V byte+1, U byte+2; chroma
+// rows are (h + 1) / 2 for MPEG and h / 2 for VP8, pitch = width rounded up
+// to 16. After Reset, Decode fails.
+//
+// Audio fake: every byte of a packet is one MPEG frame of `kFrameBytes`
+// PCM bytes whose samples carry that byte; frames are held until drained.
+//
+// Colour-converter fake: writes the Y sample of each pixel into every byte
+// of the destination pixel (top row first), for RGB32 only.
+inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples

@@ -1,0 +1,355 @@
+// The player through the library object, over a scripted demultiplexer and
+// fake decoder components, with a sound output whose clock the test drives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/driven_sound.h"
+#include "engine/base/x_unknown.h"
+#include "engine/morvavid_main.h"
+#include "engine/player/morva_player.h"
+#include "fake_components.h"
+#include "fake_demuxer.h"
+#include "support/host_file_reader.h"
+#include "media_types.h"
+
+namespace {
+
+constexpr LONGLONG kFrameTime = 400000;  // 25 frames per second
+constexpr int kWidth = 32;
+constexpr int kHeight = 16;
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+ScriptedPacket VideoPacket(LONGLONG entry, BYTE value, int last = 0) {
+  return {0, entry, entry * kFrameTime, (entry + 1) * kFrameTime, {value, 0x55}, last};
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFakes();
+    InstallFakeTable();
+    liveAtStart_ = XBaseObject::LiveObjectCount();
+  }
+  void TearDown() override {
+    if (object_ != nullptr) object_->Release();
+    object_ = nullptr;
+    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
+    EXPECT_EQ(XBaseObject::LiveObjectCount(), liveAtStart_);
+    EXPECT_EQ(sound_.References(), 0);
+    EXPECT_EQ(reader_.References(), 0);
+    RemoveFakeTable();
+  }
+
+  // A video stream (and an audio stream when `audio`) with `frames` pictures.
+  void ScriptMovie(int frames, bool audio) {
+    script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
+    script_.info = {kWidth, kHeight, 25, 1, 0, 0, frames * kFrameTime, frames};
+    if (audio) {
+      script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+      script_.info.audioSamplesPerSecond = 44100;
+      script_.info.audioChannels = 2;
+    }
+    for (int i = 0; i < frames; ++i) {
+      script_.packets.push_back(VideoPacket(i, static_cast<BYTE>(i + 1), i == frames - 1));
+      if (audio) script_.packets.push_back({1, i, i * kFrameTime, (i + 1) * kFrameTime, {1}, i == frames - 1});
+    }
+  }
+
+  HRESULT Create() { return CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object_, &reader_, &sound_); }
+
+  HRESULT OpenScript(BOOL async = FALSE) {
+    SetDemuxerScript(script_);
+    if (object_ == nullptr && FAILED(Create())) return E_FAIL;
+    return object_->Open(u"movie.avi", async);
+  }
+
+  LONG Status() {
+    LONG status = 99;
+    object_->GetStatus(&status);
+    return status;
+  }
+
+  // Waits until the frame at `start` is due, checks that it is due exactly
+  // from `start` on, and takes it.
+  FrameRequest TakeFrameAt(LONGLONG start, std::vector<BYTE>* pixels) {
+    pixels->assign(kWidth * kHeight * 4, 0);
+    FrameRequest request{pixels->data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
+    sound_.SetClock(start);
+    EXPECT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << start;
+    sound_.SetClock(start - 1);
+    EXPECT_FALSE(object_->IsNextFrame()) << start;
+    sound_.SetClock(start);
+    EXPECT_TRUE(object_->IsNextFrame()) << start;
+    EXPECT_EQ(object_->GetFrame(&request, FALSE), S_OK);
+    return request;
+  }
+
+  DemuxerScript script_;
+  DrivenSound sound_;
+  HostFileReader reader_;
+  IMorvaVideo2* object_ = nullptr;
+  LONG liveAtStart_ = 0;
+};
+
+TEST_F(PlayerTest, PacketsWaitInPresentationOrderAcrossStreams) {
+  script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
+  script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+  script_.info = {kWidth, kHeight, 25, 1, 44100, 2, 1200000, 3};
+  script_.packets = {{0, 0, 0, 400000, {1}, 0},
+                     {1, 0, 0, 260000, {9}, 0},
+                     {0, 1, 400000, 800000, {2}, 0},
+                     {1, 1, 260000, 520000, {9, 9}, 1},
+                     {0, 2, 800000, 1200000, {3}, 1}};
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_TRUE(WaitFor([] { return FakeDecodeOrder().size() == 5; }));
+  EXPECT_EQ(FakeDecodeOrder(), (std::vector<std::string>{"V1", "A1", "A2", "V2", "V3"}));
+}
+
+TEST_F(PlayerTest, PlayingToTheEndDeliversEveryPictureOnceInOrderAtItsTime) {
+  ScriptMovie(12, false);
+  ASSERT_EQ(OpenScript(), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_STOPPED);
+  EXPECT_FALSE(object_->IsNextFrame());
+  ASSERT_EQ(object_->Play(), S_OK);
+  for (int i = 0; i < 12; ++i) {
+    std::vector<BYTE> pixels;
+    const FrameRequest taken = TakeFrameAt(i * kFrameTime & ~255, &pixels);
+    EXPECT_EQ(taken.frameNumber, i);
+    EXPECT_EQ(taken.time, i * kFrameTime & ~255);
+    EXPECT_EQ(pixels[0], i + 1);
+    EXPECT_EQ(pixels.back(), i + 1);
+  }
+  EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
+  sound_.SetClock(100 * kFrameTime);
+  EXPECT_FALSE(object_->IsNextFrame());
+  EXPECT_EQ(object_->Close(), S_OK);
+  const std::vector<std::string> calls = sound_.Calls();
+  EXPECT_EQ(calls.front(), "Open 0 0");
+}
+
+TEST_F(PlayerTest, SeeksByFrameAndTimeClampAndSetTheSeekBase) {
+  ScriptMovie(0, false);
+  script_.info = {kWidth, kHeight, 30000, 1001, 0, 0, 200 * 333667, 200};
+  for (int i = 0; i < 200; ++i) {
+    const LONGLONG start = static_cast<LONGLONG>(i) * 10000000 * 1001 / 30000;
+    const LONGLONG end = static_cast<LONGLONG>(i + 1) * 10000000 * 1001 / 30000;
+    script_.packets.push_back({0, i, start, end, {static_cast<BYTE>(i % 250 + 1)}, i == 199});
+  }
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  EXPECT_EQ(object_->Seek(100, MORVA_SEEK_FRAME), S_OK);
+  std::vector<BYTE> pixels;
+  const FrameRequest taken = TakeFrameAt(0, &pixels);
+  EXPECT_EQ(taken.frameNumber, 100);
+  EXPECT_EQ(taken.time, 33366666);  // the seek point: the frame started 66 units earlier
+
+  EXPECT_EQ(object_->Seek(1000, MORVA_SEEK_FRAME), S_OK);
+  EXPECT_EQ(object_->Seek(-5, MORVA_SEEK_TIME), S_OK);
+  EXPECT_EQ(object_->Seek(script_.info.duration + 7, MORVA_SEEK_TIME), S_OK);
+  const std::vector<LONGLONG> seeks = DemuxerSeeks();
+  ASSERT_EQ(seeks.size(), 5u);  // the open's own seek first
+  EXPECT_EQ(seeks[1], 100);
+  EXPECT_EQ(seeks[2], 199);
+  EXPECT_EQ(seeks[3], 0);
+  EXPECT_EQ(seeks[4], script_.info.duration);
+  EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+}
+
+TEST_F(PlayerTest, BlocksAreTimedFromTheSeekPointInUnitsOf256) {
+  ScriptMovie(0, false);
+  script_.info = {kWidth, kHeight, 25, 1, 0, 0, 10000000, 25};
+  script_.packets = {{0, 12, 5000300, 5400000, {7}, 1}};
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  ASSERT_EQ(object_->Seek(5000000, MORVA_SEEK_TIME), S_OK);
+  std::vector<BYTE> pixels;
+  const FrameRequest taken = TakeFrameAt(256, &pixels);
+  EXPECT_EQ(taken.time, 5000256);
+  EXPECT_EQ(taken.frameNumber, 12);
+}
+
+TEST_F(PlayerTest, ASeekByFrameWithoutVideoFramesChangesNothing) {
+  ScriptMovie(3, false);
+  script_.info.frameCount = 0;
+  ASSERT_EQ(OpenScript(), S_OK);
+  EXPECT_EQ(object_->Seek(2, MORVA_SEEK_FRAME), S_OK);
+  EXPECT_EQ(DemuxerSeeks().size(), 1u);
+}
+
+TEST_F(PlayerTest, FilesWithAStreamThePlayerDoesNotTakeAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<AM_MEDIA_TYPE()> type;
+  };
+  const Case cases[] = {
+      {"layer III audio", [] { return AudioType(0x55, 2, 44100); }},
+      {"PCM audio", [] { return AudioType(WAVE_FORMAT_PCM, 2, 44100); }},
+      {"XVID video", [] { return VideoType(MAKEFOURCC('X', 'V', 'I', 'D'), kWidth, kHeight); }},
+  };
+  for (const Case& c : cases) {
+    script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
+    script_.types.push_back(c.type());
+    EXPECT_EQ(OpenScript(), E_FAIL) << c.name;
+    EXPECT_EQ(Status(), MORVA_STATUS_ERROR) << c.name;
+    VideoInfo info{};
+    EXPECT_EQ(object_->GetVideoInfo(&info), E_FAIL) << c.name;
+    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
+    script_.types.clear();
+  }
+  script_.failOpen = true;
+  EXPECT_EQ(OpenScript(), MORVA_E_OPEN_FAILED);
+  EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
+}
+
+TEST_F(PlayerTest, CommandsBeforeAnyOpen) {
+  ASSERT_EQ(Create(), S_OK);
+  EXPECT_EQ(object_->Play(), MORVA_E_NOT_OPEN);
+  EXPECT_EQ(object_->Stop(), MORVA_E_NOT_OPEN);
+  EXPECT_EQ(object_->Pause(TRUE), MORVA_E_NOT_OPEN);
+  EXPECT_EQ(object_->Seek(0, MORVA_SEEK_TIME), S_OK);
+  EXPECT_EQ(object_->SetVolume(10), MORVA_E_NOT_OPEN);
+  VideoInfo info{1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(object_->GetVideoInfo(&info), MORVA_E_NOT_OPEN);
+  EXPECT_EQ(info.width, 0);
+  EXPECT_EQ(object_->GetVideoInfo(nullptr), E_POINTER);
+  EXPECT_EQ(object_->GetStatus(nullptr), E_POINTER);
+  EXPECT_EQ(object_->GetFrame(nullptr, FALSE), E_POINTER);
+  EXPECT_EQ(object_->GetVersion(), 0x02010513u);
+}
+
+TEST_F(PlayerTest, PauseOnlyResumesFromPausedAndIsPassedToTheSoundOutput) {
+  ScriptMovie(3, true);
+  ASSERT_EQ(OpenScript(), S_OK);
+  EXPECT_EQ(object_->Pause(FALSE), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_STOPPED);
+  EXPECT_EQ(object_->Pause(TRUE), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_PAUSED);
+  EXPECT_EQ(object_->Pause(FALSE), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+  EXPECT_EQ(object_->SetVolume(128), S_OK);
+  const std::vector<std::string> calls = sound_.Calls();
+  EXPECT_EQ(calls, (std::vector<std::string>{"Open 2 44100 cb", "Pause", "Resume", "Volume 128"}));
+}
+
+TEST_F(PlayerTest, TheAudioFeedDeliversBlocksWholeAndInOrderThenSilence) {
+  script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+  script_.info = {0, 0, 0, 0, 44100, 2, 2000000, 0};
+  script_.packets = {{0, 0, 0, 1000000, {1}, 0}, {0, 1, 1000000, 2000000, {2}, 1}};
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  std::vector<BYTE> pcm;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<BYTE> more = sound_.Pull(1000);
+    pcm.insert(pcm.end(), more.begin(), more.end());
+    return pcm.size() >= 2 * kFakeAudioFrameBytes;
+  }));
+  ASSERT_EQ(pcm.size(), 8000u + 1216u);  // three whole pulls and the rest
+  EXPECT_EQ(pcm[kFakeAudioFrameBytes - 1], 1);
+  EXPECT_EQ(pcm[kFakeAudioFrameBytes], 2);
+  EXPECT_EQ(pcm.back(), 2);
+  EXPECT_FALSE(object_->IsNextFrame());
+  ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
+  const std::vector<BYTE> silence = sound_.Pull(1000);
+  EXPECT_EQ(silence, std::vector<BYTE>(4000, 0));
+}
+
+TEST_F(PlayerTest, APostedOpenThatFailsLeavesTheErrorStatus) {
+  ScriptMovie(2, false);
+  script_.failOpen = true;
+  ASSERT_EQ(OpenScript(TRUE), S_OK);
+  EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+}
+
+TEST_F(PlayerTest, ClosingWhilePlayingStopsTheSoundBeforeClosingIt) {
+  ScriptMovie(30, true);
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; }));
+  ASSERT_EQ(object_->Close(), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_CLOSED);
+  const std::vector<std::string> calls = sound_.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "Stop");
+  EXPECT_EQ(calls.back(), "Close");
+  EXPECT_TRUE(sound_.Pull(100).empty());
+}
+
+// Posts go to the player itself: the library object's open closes first,
+// synchronously, which would wait for the held open.
+TEST_F(PlayerTest, TenPostedCommandsWaitTheEleventhIsRefusedAndReleaseDropsThem) {
+  ScriptMovie(2, false);
+  script_.holdOpen = true;
+  SetDemuxerScript(script_);
+  auto* player = new CMorvaPlayer;
+  player->AddRef();
+  auto openRequest = [this] {
+    auto* request = new OpenRequest{};
+    request->path[0] = u'm';
+    request->hostReader = &reader_;
+    request->hostSound = &sound_;
+    return reinterpret_cast<UINT_PTR>(request);
+  };
+  ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), S_OK);
+  WaitForHeldOpen();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), S_OK);
+  EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), E_FAIL);
+  // The final command is synchronous, so it runs before any posted one.
+  std::thread releaser([player] { player->Release(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ReleaseHeldOpen();
+  releaser.join();
+  EXPECT_EQ(DemuxerOpens(), 1);
+}
+
+// For the thread sanitizer build: host threads query and take frames while
+// the worker seeks, closes and opens again.
+TEST_F(PlayerTest, HostQueriesRunSafelyWhileTheWorkerSeeksAndCloses) {
+  ScriptMovie(40, true);
+  ASSERT_EQ(OpenScript(), S_OK);
+  std::atomic<bool> done{false};
+  auto query = [&] {
+    std::vector<BYTE> pixels(kWidth * kHeight * 4);
+    while (!done) {
+      LONG status = 0;
+      VideoInfo info{};
+      object_->GetStatus(&status);
+      object_->GetVideoInfo(&info);
+      FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, 0, 0};
+      if (object_->IsNextFrame()) object_->GetFrame(&request, TRUE);
+      sound_.Pull(512);
+    }
+  };
+  std::thread first(query);
+  std::thread second(query);
+  for (int round = 0; round < 20; ++round) {
+    object_->Play();
+    sound_.SetClock(round * kFrameTime);
+    object_->Seek(round % 7, MORVA_SEEK_FRAME);
+    object_->Seek(round * kFrameTime, MORVA_SEEK_TIME);
+    if (round % 5 == 4) {
+      object_->Close();
+      SetDemuxerScript(script_);
+      EXPECT_EQ(object_->Open(u"movie.avi", FALSE), S_OK);
+    }
+  }
+  object_->Close();
+  done = true;
+  first.join();
+  second.join();
+}
+
+}  // namespace

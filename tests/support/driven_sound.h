@@ -1,0 +1,45 @@
+// A host sound output whose clock the test drives. It pulls PCM through
+// the player's callback only when the test asks, holding its own lock as a
+// real output's thread does, and records every call made on it.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/morvavid.h"
+
+class DrivenSound final : public IMorvaVideoSound {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  HRESULT STDMETHODCALLTYPE Open(int channels, int samplesPerSecond, IMorvaVideoSoundCB* callback) override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE Start() override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause(BOOL pause) override;
+  HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override;
+  HRESULT STDMETHODCALLTYPE SetVolume(int volume) override;
+
+  void SetClock(LONGLONG time);
+  // Pulls up to `frames` frames while started; returns what came, as bytes.
+  std::vector<BYTE> Pull(int frames);
+  void FailOpen(bool fail);
+  std::vector<std::string> Calls();
+  int Channels();
+  LONG References() const { return __atomic_load_n(&references_, __ATOMIC_SEQ_CST); }
+
+ private:
+  void Record(std::string call);
+
+  LONG volatile references_ = 0;
+  std::recursive_mutex lock_;
+  IMorvaVideoSoundCB* callback_ = nullptr;
+  int channels_ = 0;
+  bool started_ = false;
+  bool failOpen_ = false;
+  LONGLONG clock_ = 0;
+  std::vector<std::string> calls_;
+};
