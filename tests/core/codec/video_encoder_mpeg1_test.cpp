@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/codec/skipped_picture_writer.h"
 #include "core/codec/video_encoder_mpeg1.h"
 #include "tests/core/codec/component_ref.h"
 #include "tests/core/codec/encoder_test_pictures.h"
@@ -218,9 +219,9 @@ TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
 // ffmpeg decodes the stream with its skipped pictures: every call that
 // wrote a picture is one picture, of the type reported, and each decoded
 // picture matches the source it stands for (a skipped one repeats the
-// picture before it). At quantiser 4 this content decodes at about 40 dB;
-// a picture out of place shows the square two or more pixels away, about
-// 20 dB, so 32 dB tells them apart.
+// picture before it). At quantiser 4 this content decodes at about 50 dB;
+// a picture one place off shows the square two pixels away, about 29 dB,
+// so 40 dB tells them apart.
 TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
   ASSERT_TRUE(Start(320, 240, FixedQuantiser(4, 8)));
   const int script[] = {0, 1, 2, kSkipped, 4, kSkipped, kSkipped, 7, 8, 9, kSkipped, 11, 12, kSkipped, 14, 15};
@@ -246,7 +247,20 @@ TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
   const std::size_t pictureBytes = 320 * 240 * 3 / 2;
   ASSERT_EQ(pictures.size(), pictureBytes * shown.size());
   for (std::size_t i = 0; i < shown.size(); ++i)
-    EXPECT_GT(LumaPsnr(EncoderTestPicture(320, 240, shown[i]), pictures.data() + i * pictureBytes), 32.0) << "picture " << i;
+    EXPECT_GT(LumaPsnr(EncoderTestPicture(320, 240, shown[i]), pictures.data() + i * pictureBytes), 40.0) << "picture " << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkippedPictureWriter, StopsAtTheEndOfTheBuffer) {
+  Bytes out(27, 0xAA);  // the 320 x 240 picture needs 28
+  EXPECT_EQ(WriteSkippedPicture(2, MacroblockCount(320, 240), out.data(), static_cast<int>(out.size())), -1);
+  out.resize(28);
+  EXPECT_EQ(WriteSkippedPicture(2, MacroblockCount(320, 240), out.data(), 28), 28);
+  EXPECT_EQ(WriteSkippedPicture(0, 1, out.data(), 28), -1) << "one macroblock is both first and last";
+  EXPECT_EQ(MacroblockCount(321, 241), 21 * 16);
 }
 
 }  // namespace

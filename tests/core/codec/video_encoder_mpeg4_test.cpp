@@ -154,8 +154,8 @@ TEST_F(Mpeg4Encoder, AnInitStartsAFreshStream) {
 }
 
 // ffmpeg decodes what the encoder wrote, picture for picture. At quantiser
-// 5 this content decodes at about 40 dB; 32 dB still catches a picture out
-// of place or a broken plane.
+// 5 this content decodes at about 50 dB; a picture one place off shows the
+// square two pixels away, about 31 dB, so 40 dB tells them apart.
 TEST_F(Mpeg4Encoder, FfmpegDecodesTheStream) {
   ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
   Bytes stream;
@@ -176,7 +176,7 @@ TEST_F(Mpeg4Encoder, FfmpegDecodesTheStream) {
   const std::size_t pictureBytes = 352 * 288 * 3 / 2;
   ASSERT_EQ(pictures.size(), pictureBytes * kPictures);
   for (int i = 0; i < kPictures; ++i)
-    EXPECT_GT(LumaPsnr(EncoderTestPicture(352, 288, i), pictures.data() + i * pictureBytes), 32.0) << "picture " << i;
+    EXPECT_GT(LumaPsnr(EncoderTestPicture(352, 288, i), pictures.data() + i * pictureBytes), 40.0) << "picture " << i;
 }
 
 }  // namespace
