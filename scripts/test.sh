@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: a normal build
 # and an AddressSanitizer + UndefinedBehaviorSanitizer build, and the
-# threaded parts (player, sound, object base, library) under ThreadSanitizer.
+# threaded parts (player, sound, object base, library) under ThreadSanitizer,
+# and the AVI fuzz target for a bounded time. ctest's summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+echo "== fuzzing (clang, libFuzzer, address + undefined) =="
+scripts/fuzz.sh 50
+
 echo "== thread sanitizer build (${tsan_tests[*]##*/}) =="
 for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SDL_AUDIODRIVER=dummy "build/tsan/$test" --gtest_brief=1
@@ -37,6 +41,3 @@ echo "== sanitizer build (address, undefined) =="
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
 echo "== normal build =="
 ctest --test-dir build/normal -j "$jobs" --output-on-failure --timeout 300
-
-echo "== fuzzing (clang, libFuzzer, address + undefined) =="
-scripts/fuzz.sh 50
