@@ -33,7 +33,8 @@ bool IsMpeg1PictureRate(const Mpeg1EncoderSettings& settings) {
 }
 
 int PicturesPerSecond(const Mpeg1EncoderSettings& settings) {
-  return (settings.frameRateNumerator + settings.frameRateDenominator / 2) / settings.frameRateDenominator;
+  const std::int64_t den = settings.frameRateDenominator;
+  return static_cast<int>((settings.frameRateNumerator + den / 2) / den);
 }
 
 }  // namespace
@@ -44,13 +45,9 @@ void* CreateVideoEncoder_MPEG1(DWORD version) {
 
 HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1EncoderSettings* settings) {
   Reset();
-  format_ = format;
+  if (format != CORE_PIXFMT_YUV420P || settings == nullptr) return E_INVALIDARG;
   width_ = width;
   height_ = height;
-  if (format != CORE_PIXFMT_YUV420P || settings == nullptr) {
-    Reset();
-    return E_INVALIDARG;
-  }
   settings_ = *settings;
   if (!OpenEncoder()) {
     context_.reset();
@@ -177,7 +174,6 @@ int CVideoEncoder_MPEG1::EncodeSkippedPicture(BYTE* out) {
 }
 
 HRESULT CVideoEncoder_MPEG1::Reset() {
-  format_ = CORE_PIXFMT_NONE;
   width_ = 0;
   height_ = 0;
   capacity_ = 0;

@@ -24,7 +24,6 @@ class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_
   int EncodeSkippedPicture(BYTE* out);
 
   Mpeg1EncoderSettings settings_{};
-  int format_ = CORE_PIXFMT_NONE;
   int width_ = 0;
   int height_ = 0;
   AvCodecContextPtr context_;

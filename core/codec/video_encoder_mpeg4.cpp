@@ -11,13 +11,9 @@ void* CreateVideoEncoder_MPEG4(DWORD version) {
 
 HRESULT CVideoEncoder_MPEG4::Init(int format, int width, int height, const Mpeg4EncoderSettings* settings) {
   Reset();
-  format_ = format;
+  if (format != CORE_PIXFMT_YUV420P || settings == nullptr) return E_INVALIDARG;
   width_ = width;
   height_ = height;
-  if (format != CORE_PIXFMT_YUV420P || settings == nullptr) {
-    Reset();
-    return E_INVALIDARG;
-  }
   MPEG4EncoderParams params;
   params.width = width;
   params.height = height;
@@ -52,7 +48,6 @@ HRESULT CVideoEncoder_MPEG4::Encode(BYTE** planes, int* pitches, BYTE* out, int*
 }
 
 HRESULT CVideoEncoder_MPEG4::Reset() {
-  format_ = CORE_PIXFMT_NONE;
   width_ = 0;
   height_ = 0;
   encoder_.Close();

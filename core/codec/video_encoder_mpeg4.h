@@ -19,7 +19,6 @@ class CVideoEncoder_MPEG4 final : public CoreComponent<IVideoEncoder_MPEG4, IID_
 
  private:
   MPEG4VideoEncoder encoder_;
-  int format_ = CORE_PIXFMT_NONE;
   int width_ = 0;
   int height_ = 0;
   CodedVideoData output_;

@@ -171,6 +171,9 @@ TEST_F(Mpeg1Encoder, InitRefusals) {
   const Mpeg1EncoderSettings oddRate = {17, 1, 0, 0, 5, 12};
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &oddRate), E_FAIL) << "MPEG-1 has no 17 Hz";
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 0, 240, &settings), E_FAIL);
+  // 24 a second, in the largest terms that still fit.
+  const Mpeg1EncoderSettings hugeTerms = {2147483640, 89478485, 0, 0, 5, 12};
+  EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &hugeTerms), S_OK);
 }
 
 TEST_F(Mpeg1Encoder, EncodeFailsWithoutASuccessfulInit) {
