@@ -129,16 +129,27 @@ TEST_F(Mp3Encoder, EmptyAndNegativeInputTakeNothing) {
   }
 }
 
+// The output must hold the longest frame at 128 kbit/s and 44.1 kHz (418
+// bytes with padding) plus 1024 bytes for layer III. The buffers are
+// exactly the capacity given, so a write past it shows under ASan.
 TEST_F(Mp3Encoder, AFrameThatDoesNotFitStaysCollected) {
   const Mp3EncoderSettings settings = Stereo44k();
   ASSERT_EQ(encoder_->Init(&settings), S_OK);
-  const Bytes pcm = Sine(1000, 44100, 2, 0.1);
+  const Bytes pcm = Sine(1000, 44100, 2, 0.5);
   Result r = Call(pcm.data(), 4608, 10);
   EXPECT_EQ(r.status, E_FAIL);
   EXPECT_EQ(r.taken, 4608);
-  r = Call(pcm.data() + 4608, 0);
+  r = Call(pcm.data() + 4608, 100, 1441);
+  EXPECT_EQ(r.status, E_FAIL);
+  EXPECT_EQ(r.taken, 0) << "the failed frame is still collected";
+  r = Call(pcm.data() + 4608, 0, 1442);
   EXPECT_EQ(r.status, S_OK) << "the collected frame is encoded with no new input";
   EXPECT_EQ(r.taken, 0);
+  for (std::size_t at = 4608; at + 4608 <= pcm.size(); at += 4608) {
+    r = Call(pcm.data() + at, 4608, 1442);
+    EXPECT_EQ(r.status, S_OK);
+    EXPECT_LE(r.written, 418);
+  }
 }
 
 TEST_F(Mp3Encoder, EncodeFailsWithoutASuccessfulInit) {
