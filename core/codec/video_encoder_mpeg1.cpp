@@ -50,7 +50,7 @@ HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1
   height_ = height;
   settings_ = *settings;
   if (!OpenEncoder()) {
-    context_.reset();
+    session_.Release();
     return E_FAIL;
   }
   capacity_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{width} * height * 3, INT32_MAX));
@@ -60,14 +60,9 @@ HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1
 
 bool CVideoEncoder_MPEG1::OpenEncoder() {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
-  if (codec == nullptr || !IsMpeg1PictureRate(settings_)) return false;
-  context_.reset(avcodec_alloc_context3(codec));
-  picture_.reset(av_frame_alloc());
-  packet_.reset(av_packet_alloc());
-  if (!context_ || !picture_ || !packet_) return false;
-
-  AVCodecContext& c = *context_;
-  c.log_level_offset = 10 * AV_LOG_TRACE;  // failures are reported by status alone
+  if (!IsMpeg1PictureRate(settings_) || !session_.Allocate(codec)) return false;
+  AVCodecContext& c = *session_.context;
+  AVFrame& picture = *session_.frame;
   c.width = width_;
   c.height = height_;
   c.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -100,7 +95,7 @@ bool CVideoEncoder_MPEG1::OpenEncoder() {
     c.flags |= AV_CODEC_FLAG_QSCALE;
     const int quality = std::clamp(settings_.quantiser, kMinQuantiser, kMaxQuantiser) * FF_QP2LAMBDA;
     c.global_quality = quality;
-    picture_->quality = quality;
+    picture.quality = quality;
   } else {
     return false;
   }
@@ -108,9 +103,9 @@ bool CVideoEncoder_MPEG1::OpenEncoder() {
   av_opt_set_int(c.priv_data, "lmax", kMaxQuantiser * FF_QP2LAMBDA, 0);
   if (avcodec_open2(&c, codec, nullptr) < 0) return false;
 
-  picture_->format = AV_PIX_FMT_YUV420P;
-  picture_->width = width_;
-  picture_->height = height_;
+  picture.format = AV_PIX_FMT_YUV420P;
+  picture.width = width_;
+  picture.height = height_;
   return true;
 }
 
@@ -120,7 +115,7 @@ bool CVideoEncoder_MPEG1::SizeCodable() const {
 
 HRESULT CVideoEncoder_MPEG1::Encode(BYTE** planes, int* pitches, BYTE* out, int* outSize, int* pictureType) {
   if (outSize == nullptr) return E_FAIL;
-  if (!context_ || out == nullptr) {
+  if (!session_.context || out == nullptr) {
     *outSize = -1;
     return E_FAIL;
   }
@@ -133,16 +128,17 @@ HRESULT CVideoEncoder_MPEG1::Encode(BYTE** planes, int* pitches, BYTE* out, int*
     *outSize = -1;
     return E_FAIL;
   }
+  AVFrame& picture = *session_.frame;
   for (int plane = 0; plane < 3; ++plane) {
-    picture_->data[plane] = planes[plane];
-    picture_->linesize[plane] = pitches[plane];
+    picture.data[plane] = planes[plane];
+    picture.linesize[plane] = pitches[plane];
   }
-  picture_->data[3] = nullptr;
-  picture_->linesize[3] = 0;
-  picture_->pts = AV_NOPTS_VALUE;
+  picture.data[3] = nullptr;
+  picture.linesize[3] = 0;
+  picture.pts = AV_NOPTS_VALUE;
   int type = 0;
   const bool codable = capacity_ >= AV_INPUT_BUFFER_MIN_SIZE && SizeCodable();
-  *outSize = codable ? EncodeVideoFrame(out, picture_.get(), &type) : -1;
+  *outSize = codable ? EncodeVideoFrame(out, &picture, &type) : -1;
   if (*outSize < 0) return E_FAIL;
   *pictureType = type >= AV_PICTURE_TYPE_I && type <= AV_PICTURE_TYPE_B ? type : 0;
   return S_OK;
@@ -153,15 +149,15 @@ int CVideoEncoder_MPEG1::EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pict
   // Groups are counted here, skipped pictures included; libavcodec is told
   // when one opens.
   picture->pict_type = numbering_.GroupDue() ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-  if (avcodec_send_frame(context_.get(), picture) < 0) return -1;
-  if (avcodec_receive_packet(context_.get(), packet_.get()) < 0) return -1;
+  if (session_.EncodeFrame() < 0) return -1;
+  AVPacket& packet = *session_.packet;
   int written = -1;
-  if (packet_->size <= capacity_) {
-    std::memcpy(out, packet_->data, static_cast<std::size_t>(packet_->size));
-    *pictureType = numbering_.TakeCodedPicture(out, static_cast<std::size_t>(packet_->size));
-    written = packet_->size;
+  if (packet.size <= capacity_) {
+    std::memcpy(out, packet.data, static_cast<std::size_t>(packet.size));
+    *pictureType = numbering_.TakeCodedPicture(out, static_cast<std::size_t>(packet.size));
+    written = packet.size;
   }
-  av_packet_unref(packet_.get());
+  av_packet_unref(&packet);
   return written;
 }
 
@@ -177,8 +173,6 @@ HRESULT CVideoEncoder_MPEG1::Reset() {
   width_ = 0;
   height_ = 0;
   capacity_ = 0;
-  context_.reset();
-  picture_.reset();
-  packet_.reset();
+  session_.Release();
   return S_OK;
 }

@@ -6,7 +6,7 @@
 #include "core/codec/video_encoder_interfaces.h"
 #include "core/codec/video_encoder_mpeg1_numbering.h"
 #include "core/table/core_component.h"
-#include "kit/media/av_handles.h"
+#include "kit/media/av_encoder_session.h"
 
 class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_IVideoEncoder_MPEG1> {
  public:
@@ -26,9 +26,7 @@ class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_
   Mpeg1EncoderSettings settings_{};
   int width_ = 0;
   int height_ = 0;
-  AvCodecContextPtr context_;
-  AvFramePtr picture_;
-  AvPacketPtr packet_;
+  AvEncoderSession session_;  // no context when not set up
   int capacity_ = 0;
   Mpeg1PictureNumbering numbering_;
 };

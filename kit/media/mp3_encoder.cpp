@@ -58,12 +58,9 @@ int MP3Encoder::Init(const MP3EncoderParams& params) {
 int MP3Encoder::Open(const MP3EncoderParams& params) {
   const AVCodec* codec = avcodec_find_encoder_by_name(params.layer == 3 ? "libmp3lame" : "mp2");
   if (codec == nullptr) return KIT_ERR_UNSUPPORTED;
-  context_.reset(avcodec_alloc_context3(codec));
-  frame_.reset(av_frame_alloc());
-  packet_.reset(av_packet_alloc());
-  if (!context_ || !frame_ || !packet_) return KIT_ERR_ALLOC;
-  AVCodecContext& c = *context_;
-  c.log_level_offset = 10 * AV_LOG_TRACE;  // failures are reported by status alone
+  if (!session_.Allocate(codec)) return KIT_ERR_ALLOC;
+  AVCodecContext& c = *session_.context;
+  AVFrame& frame = *session_.frame;
   c.sample_rate = params.sampleRate;
   c.bit_rate = params.bitRate;
   av_channel_layout_default(&c.ch_layout, params.channels);
@@ -77,10 +74,10 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
 
   samplesPerFrame_ = c.frame_size;
   channels_ = params.channels;
-  frame_->format = c.sample_fmt;
-  frame_->nb_samples = samplesPerFrame_;
-  frame_->sample_rate = c.sample_rate;
-  if (av_channel_layout_copy(&frame_->ch_layout, &c.ch_layout) < 0 || av_frame_get_buffer(frame_.get(), 0) < 0)
+  frame.format = c.sample_fmt;
+  frame.nb_samples = samplesPerFrame_;
+  frame.sample_rate = c.sample_rate;
+  if (av_channel_layout_copy(&frame.ch_layout, &c.ch_layout) < 0 || av_frame_get_buffer(&frame, 0) < 0)
     return KIT_ERR_ALLOC;
   // The longest frame: bit rate x frame duration, plus the padding byte.
   maxFrameBytes_ = static_cast<std::size_t>(std::int64_t{samplesPerFrame_} / 8 * params.bitRate / params.sampleRate + 1);
@@ -90,50 +87,50 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
 
 void MP3Encoder::CopySamples(const BYTE* pcm) {
   const std::size_t sampleCount = static_cast<std::size_t>(samplesPerFrame_) * channels_;
-  if (context_->sample_fmt == AV_SAMPLE_FMT_S16) {
-    std::memcpy(frame_->data[0], pcm, sampleCount * sizeof(std::int16_t));
+  AVFrame& frame = *session_.frame;
+  if (session_.context->sample_fmt == AV_SAMPLE_FMT_S16) {
+    std::memcpy(frame.data[0], pcm, sampleCount * sizeof(std::int16_t));
     return;
   }
   for (int channel = 0; channel < channels_; ++channel) {
-    auto* plane = reinterpret_cast<std::int16_t*>(frame_->data[channel]);
+    auto* plane = reinterpret_cast<std::int16_t*>(frame.data[channel]);
     for (int i = 0; i < samplesPerFrame_; ++i)
       std::memcpy(&plane[i], pcm + (static_cast<std::size_t>(i) * channels_ + channel) * 2, sizeof(std::int16_t));
   }
 }
 
 int MP3Encoder::GetFrame(MediaData* input, MediaData* output) {
-  if (!context_) return KIT_ERR_NOT_INITIALIZED;
+  if (!session_.context) return KIT_ERR_NOT_INITIALIZED;
   if (input == nullptr || output == nullptr) return KIT_ERR_INVALID_PARAMS;
   const std::size_t frameBytes = static_cast<std::size_t>(samplesPerFrame_) * channels_ * 2;
   if (input->DataSize() < frameBytes) return KIT_ERR_NOT_ENOUGH_DATA;
   const std::size_t room = output->BufferSize() - static_cast<std::size_t>(output->DataPointer() - output->BufferPointer());
   if (room < maxFrameBytes_) return KIT_ERR_NOT_ENOUGH_BUFFER;
   // The frame is reused: libavcodec drops its reference once it has coded it.
-  if (av_frame_make_writable(frame_.get()) < 0) return KIT_ERR_ALLOC;
+  if (av_frame_make_writable(session_.frame.get()) < 0) return KIT_ERR_ALLOC;
   CopySamples(input->DataPointer());
-  if (avcodec_send_frame(context_.get(), frame_.get()) < 0) return KIT_ERR_FAILED;
+  const int encoded = session_.EncodeFrame();
+  const bool heldBack = encoded == AVERROR(EAGAIN);
+  if (encoded < 0 && !heldBack) return KIT_ERR_FAILED;
   input->MoveDataPointer(frameBytes);
-  const int received = avcodec_receive_packet(context_.get(), packet_.get());
-  if (received == AVERROR(EAGAIN)) {
+  if (heldBack) {
     output->SetDataSize(0);
     return KIT_OK;
   }
-  if (received < 0) return KIT_ERR_FAILED;
-  const std::size_t size = static_cast<std::size_t>(packet_->size);
+  AVPacket& packet = *session_.packet;
+  const std::size_t size = static_cast<std::size_t>(packet.size);
   // One frame never exceeds the bound checked above.
   const bool fits = size <= room;
   if (fits) {
-    std::memcpy(output->DataPointer(), packet_->data, size);
+    std::memcpy(output->DataPointer(), packet.data, size);
     output->SetDataSize(size);
   }
-  av_packet_unref(packet_.get());
+  av_packet_unref(&packet);
   return fits ? KIT_OK : KIT_ERR_NOT_ENOUGH_BUFFER;
 }
 
 int MP3Encoder::Close() {
-  context_.reset();
-  frame_.reset();
-  packet_.reset();
+  session_.Release();
   samplesPerFrame_ = 0;
   channels_ = 0;
   maxFrameBytes_ = 0;

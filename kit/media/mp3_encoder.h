@@ -25,7 +25,7 @@
 // layer III bit reservoir, so that every frame can be decoded on its own.
 #pragma once
 
-#include "kit/media/av_handles.h"
+#include "kit/media/av_encoder_session.h"
 #include "kit/media/media_data.h"
 
 struct MP3EncoderParams {
@@ -55,7 +55,5 @@ class MP3Encoder {
   int samplesPerFrame_ = 0;
   int channels_ = 0;
   std::size_t maxFrameBytes_ = 0;
-  AvCodecContextPtr context_;
-  AvFramePtr frame_;
-  AvPacketPtr packet_;
+  AvEncoderSession session_;
 };

@@ -51,15 +51,12 @@ int MPEG4VideoEncoder::Init(const MPEG4EncoderParams& params) {
   if (!ParamsAcceptable(params)) return KIT_ERR_INVALID_PARAMS;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (codec == nullptr) return KIT_ERR_UNSUPPORTED;
-  context_.reset(avcodec_alloc_context3(codec));
-  frame_.reset(av_frame_alloc());
-  packet_.reset(av_packet_alloc());
-  if (!context_ || !frame_ || !packet_) {
+  if (!session_.Allocate(codec)) {
     Close();
     return KIT_ERR_ALLOC;
   }
-  AVCodecContext& c = *context_;
-  c.log_level_offset = 10 * AV_LOG_TRACE;  // failures are reported by status alone
+  AVCodecContext& c = *session_.context;
+  AVFrame& frame = *session_.frame;
   c.width = params.width;
   c.height = params.height;
   c.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -74,7 +71,7 @@ int MPEG4VideoEncoder::Init(const MPEG4EncoderParams& params) {
     c.flags |= AV_CODEC_FLAG_QSCALE;
     c.qmin = kMinQuantiser;
     c.global_quality = params.quantiser * FF_QP2LAMBDA;
-    frame_->quality = c.global_quality;
+    frame.quality = c.global_quality;
   } else {
     c.bit_rate = params.bitRate;
     if (params.rateControl == kRateControlCapped) {
@@ -86,40 +83,39 @@ int MPEG4VideoEncoder::Init(const MPEG4EncoderParams& params) {
     Close();
     return KIT_ERR_INVALID_PARAMS;
   }
-  frame_->format = AV_PIX_FMT_YUV420P;
-  frame_->width = params.width;
-  frame_->height = params.height;
+  frame.format = AV_PIX_FMT_YUV420P;
+  frame.width = params.width;
+  frame.height = params.height;
   return KIT_OK;
 }
 
 int MPEG4VideoEncoder::GetFrame(const Planar420Source& input, CodedVideoData* output) {
-  if (!context_) return KIT_ERR_NOT_INITIALIZED;
-  if (output == nullptr || input.width != frame_->width || input.height != frame_->height) return KIT_ERR_INVALID_PARAMS;
+  if (!session_.context) return KIT_ERR_NOT_INITIALIZED;
+  AVFrame& frame = *session_.frame;
+  if (output == nullptr || input.width != frame.width || input.height != frame.height) return KIT_ERR_INVALID_PARAMS;
   for (int plane = 0; plane < 3; ++plane) {
     if (input.plane[plane] == nullptr) return KIT_ERR_INVALID_PARAMS;
     // libavcodec copies the planes and never writes them.
-    frame_->data[plane] = const_cast<BYTE*>(input.plane[plane]);
-    frame_->linesize[plane] = input.pitch[plane];
+    frame.data[plane] = const_cast<BYTE*>(input.plane[plane]);
+    frame.linesize[plane] = input.pitch[plane];
   }
-  frame_->pts = AV_NOPTS_VALUE;
-  if (avcodec_send_frame(context_.get(), frame_.get()) < 0) return KIT_ERR_FAILED;
-  if (avcodec_receive_packet(context_.get(), packet_.get()) < 0) return KIT_ERR_FAILED;
+  frame.pts = AV_NOPTS_VALUE;
+  if (session_.EncodeFrame() < 0) return KIT_ERR_FAILED;
+  AVPacket& packet = *session_.packet;
   const std::size_t room = output->BufferSize() - static_cast<std::size_t>(output->DataPointer() - output->BufferPointer());
-  const std::size_t size = static_cast<std::size_t>(packet_->size);
+  const std::size_t size = static_cast<std::size_t>(packet.size);
   int status = KIT_ERR_NOT_ENOUGH_BUFFER;
   if (size <= room) {
-    std::memcpy(output->DataPointer(), packet_->data, size);
+    std::memcpy(output->DataPointer(), packet.data, size);
     output->SetDataSize(size);
-    output->pictureType = PictureTypeOf(*packet_);
+    output->pictureType = PictureTypeOf(packet);
     status = KIT_OK;
   }
-  av_packet_unref(packet_.get());
+  av_packet_unref(&packet);
   return status;
 }
 
 int MPEG4VideoEncoder::Close() {
-  context_.reset();
-  frame_.reset();
-  packet_.reset();
+  session_.Release();
   return KIT_OK;
 }

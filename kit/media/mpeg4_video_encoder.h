@@ -24,7 +24,7 @@
 // larger of the two P-picture ranges; 0 or less leaves libavcodec's own.
 #pragma once
 
-#include "kit/media/av_handles.h"
+#include "kit/media/av_encoder_session.h"
 #include "kit/media/media_data.h"
 #include "kit/media/picture_conversion.h"
 
@@ -59,7 +59,5 @@ class MPEG4VideoEncoder {
   int Close();
 
  private:
-  AvCodecContextPtr context_;
-  AvFramePtr frame_;
-  AvPacketPtr packet_;
+  AvEncoderSession session_;
 };

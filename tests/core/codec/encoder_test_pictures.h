@@ -72,6 +72,13 @@ inline std::string ProbedPictureTypes(const std::string& path) {
   return types;
 }
 
+// Start of the first MPEG start code 00 00 01 `code` in `bytes`, or -1.
+inline long FindStartCode(const Bytes& bytes, std::uint8_t code) {
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (IsStartCode(bytes, i) && bytes[i + 3] == code) return static_cast<long>(i);
+  return -1;
+}
+
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return;

@@ -5,22 +5,13 @@
 
 #include "core/codec/skipped_picture_writer.h"
 #include "core/codec/video_encoder_mpeg1.h"
-#include "tests/core/codec/component_ref.h"
-#include "tests/core/codec/encoder_test_pictures.h"
-#include "tests/core/codec/scratch_suite.h"
+#include "tests/core/codec/video_encoder_fixture.h"
 
 namespace {
 
 constexpr int kSkipped = -1;  // a call without planes, in the call scripts below
 
 Mpeg1EncoderSettings FixedQuantiser(int quantiser, int gopSize = 12) { return {25, 1, 0, 0, quantiser, gopSize}; }
-
-// Start of the header with start code `code` in `bytes`, or -1.
-long FindStartCode(const Bytes& bytes, std::uint8_t code) {
-  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
-    if (IsStartCode(bytes, i) && bytes[i + 3] == code) return static_cast<long>(i);
-  return -1;
-}
 
 int TemporalReference(const Bytes& picture) {
   const long at = FindStartCode(picture, 0x00);
@@ -36,69 +27,39 @@ int TimeCodePictures(const Bytes& picture) {
   return static_cast<int>(bits >> 7 & 0x3F);
 }
 
-class Mpeg1Encoder : public ScratchSuite {
+class Mpeg1Encoder : public VideoEncoderSuite<IVideoEncoder_MPEG1, Mpeg1EncoderSettings, &CreateVideoEncoder_MPEG1> {
  protected:
-  bool Start(int width, int height, const Mpeg1EncoderSettings& settings) {
-    width_ = width;
-    height_ = height;
-    out_.assign(static_cast<std::size_t>(width) * height * 3, 0xAA);
-    return encoder_ && encoder_->Init(CORE_PIXFMT_YUV420P, width, height, &settings) == S_OK;
-  }
-
-  // One call: a coded picture of frame `frame`, or kSkipped. The result is
-  // what it wrote; the status and picture type are kept.
+  using VideoEncoderSuite::Call;
+  // A coded picture of frame `frame`, or a skipped one for kSkipped.
   Bytes Call(int frame) {
-    outSize_ = 12345;
-    pictureType_ = 77;
-    if (frame == kSkipped) {
-      status_ = encoder_->Encode(nullptr, nullptr, out_.data(), &outSize_, &pictureType_);
-    } else {
-      EncoderTestPicture picture(width_, height_, frame);
-      return Call(picture);
-    }
-    return Written();
+    if (frame != kSkipped) return VideoEncoderSuite::Call(frame);
+    return Encode(nullptr, nullptr);
   }
-  Bytes Call(EncoderTestPicture& picture) {
-    outSize_ = 12345;
-    pictureType_ = 77;
-    status_ = encoder_->Encode(picture.Planes(), picture.pitch, out_.data(), &outSize_, &pictureType_);
-    return Written();
-  }
-  Bytes Written() const {
-    if (outSize_ <= 0) return {};
-    return Bytes(out_.begin(), out_.begin() + outSize_);
-  }
-
-  ComponentRef<IVideoEncoder_MPEG1> encoder_ = MakeComponent<IVideoEncoder_MPEG1>(&CreateVideoEncoder_MPEG1);
-  int width_ = 0, height_ = 0;
-  Bytes out_;
-  HRESULT status_ = E_FAIL;
-  int outSize_ = 0, pictureType_ = 0;
 };
 
 TEST_F(Mpeg1Encoder, SkippedPictureAfterIAndPIsTheStandardBitString) {
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   Call(0);
-  EXPECT_EQ(pictureType_, 1);
+  EXPECT_EQ(type_, 1);
   Call(1);
-  EXPECT_EQ(pictureType_, 2);
+  EXPECT_EQ(type_, 2);
   const Bytes skipped = Call(kSkipped);
   EXPECT_EQ(status_, S_OK);
-  EXPECT_EQ(pictureType_, 77) << "a skipped picture leaves the picture type alone";
+  EXPECT_EQ(type_, kUnsetType) << "a skipped picture leaves the picture type alone";
   const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x00, 0x97, 0xff, 0xf8, 0x80, 0x00, 0x00, 0x01, 0x01, 0x0a,
                           0x70, 0x10, 0x02, 0x00, 0x40, 0x08, 0x01, 0x00, 0x20, 0x04, 0x00, 0x80, 0x10, 0xce};
   EXPECT_EQ(skipped, expected);
 }
 
 TEST_F(Mpeg1Encoder, SkippedCifPictureHoldsElevenEscapes) {
-  ASSERT_TRUE(Start(352, 288, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(352, 288, FixedQuantiser(5)));
   Call(0);
   Call(1);
   EXPECT_EQ(Call(kSkipped).size(), 32u);
 }
 
 TEST_F(Mpeg1Encoder, NoSkippedPictureBeforeTheSecondCodedOne) {
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   for (int coded = 0; coded < 2; ++coded) {
     std::fill(out_.begin(), out_.end(), 0xAA);
     Call(kSkipped);
@@ -111,7 +72,7 @@ TEST_F(Mpeg1Encoder, NoSkippedPictureBeforeTheSecondCodedOne) {
 }
 
 TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5, 6)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5, 6)));
   // Display numbers 0 to 8; the group of six ends after picture 5.
   const int script[] = {0, 1, kSkipped, kSkipped, 4, kSkipped, 6, 7, kSkipped};
   const int references[] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
@@ -121,17 +82,17 @@ TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
   }
   // The second group opens at display number 6 (25 pictures a second).
   EXPECT_EQ(TimeCodePictures(Call(6)), -1) << "a P picture has no group header";
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5, 6)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5, 6)));
   for (int frame : {0, 1, kSkipped, kSkipped, 4, kSkipped}) Call(frame);
   const Bytes opening = Call(6);
-  EXPECT_EQ(pictureType_, 1);
+  EXPECT_EQ(type_, 1);
   EXPECT_EQ(TimeCodePictures(opening), 6);
   EXPECT_EQ(TemporalReference(opening), 0);
 }
 
 TEST_F(Mpeg1Encoder, QuantiserIsClampedToTheMpegRange) {
   auto firstPicture = [&](int quantiser) {
-    EXPECT_TRUE(Start(320, 240, FixedQuantiser(quantiser)));
+    EXPECT_EQ(S_OK, Start(320, 240, FixedQuantiser(quantiser)));
     return Call(3);
   };
   EXPECT_EQ(firstPicture(0), firstPicture(2));
@@ -143,7 +104,7 @@ TEST_F(Mpeg1Encoder, BitRateModeHoldsTheStreamNearTheRate) {
   // Two seconds of faint noise at 25 pictures a second, a fresh group every 12:
   // far more than either rate at the finest quantiser.
   auto streamBits = [&](int bitRate) {
-    EXPECT_TRUE(Start(320, 240, {25, 1, 1, bitRate, 0, 12}));
+    EXPECT_EQ(S_OK, Start(320, 240, {25, 1, 1, bitRate, 0, 12}));
     std::uint32_t noise = 1;
     double bits = 0;
     for (int frame = 0; frame < 50; ++frame) {
@@ -182,7 +143,7 @@ TEST_F(Mpeg1Encoder, EncodeFailsWithoutASuccessfulInit) {
       Call(frame);
       EXPECT_EQ(status_, E_FAIL) << state;
       EXPECT_EQ(outSize_, -1) << state;
-      EXPECT_EQ(pictureType_, 77) << state;
+      EXPECT_EQ(type_, kUnsetType) << state;
     }
   };
   width_ = 320;
@@ -192,28 +153,28 @@ TEST_F(Mpeg1Encoder, EncodeFailsWithoutASuccessfulInit) {
   const Mpeg1EncoderSettings badMode = {25, 1, 2, 0, 5, 12};
   encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &badMode);
   expectRefused("after a failed Init");
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   encoder_->Reset();
   expectRefused("after Reset");
 }
 
 TEST_F(Mpeg1Encoder, PicturesTooSmallForTheMinimumBufferAreNeverCoded) {
-  ASSERT_TRUE(Start(64, 64, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(64, 64, FixedQuantiser(5)));
   Call(0);
   EXPECT_EQ(status_, E_FAIL);
   EXPECT_EQ(outSize_, -1);
-  EXPECT_EQ(pictureType_, 77);
+  EXPECT_EQ(type_, kUnsetType);
   Call(kSkipped);
   EXPECT_EQ(status_, S_OK);
   EXPECT_EQ(outSize_, 0);
 }
 
 TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   const Bytes first = Call(0);
   Call(1);
   Call(kSkipped);
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(5)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   EXPECT_EQ(Call(0), first);
   Call(kSkipped);
   EXPECT_EQ(outSize_, 0);
@@ -226,7 +187,7 @@ TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
 // a picture one place off shows the square two pixels away, about 29 dB,
 // so 40 dB tells them apart.
 TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
-  ASSERT_TRUE(Start(320, 240, FixedQuantiser(4, 8)));
+  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(4, 8)));
   const int script[] = {0, 1, 2, kSkipped, 4, kSkipped, kSkipped, 7, 8, 9, kSkipped, 11, 12, kSkipped, 14, 15};
   Bytes stream;
   std::string types;
@@ -236,7 +197,7 @@ TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
     ASSERT_EQ(status_, S_OK);
     ASSERT_FALSE(picture.empty());
     stream.insert(stream.end(), picture.begin(), picture.end());
-    types += frame == kSkipped ? 'P' : "?IPB"[pictureType_];
+    types += frame == kSkipped ? 'P' : "?IPB"[type_];
     shown.push_back(frame == kSkipped ? shown.back() : frame);
   }
   const std::string path = folder_->File("skips.m1v");

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/codec/video_encoder_mpeg4.h"
-#include "tests/core/codec/component_ref.h"
-#include "tests/core/codec/encoder_test_pictures.h"
-#include "tests/core/codec/scratch_suite.h"
+#include "tests/core/codec/video_encoder_fixture.h"
 
 namespace {
 
@@ -11,12 +9,6 @@ constexpr std::uint8_t kVisualObjectSequence = 0xB0;
 constexpr std::uint8_t kVideoObjectLayerFirst = 0x20;
 
 Mpeg4EncoderSettings FixedQuantiser(float frameRate = 25.0f) { return {frameRate, 0, 0, 5, 12, 16, 16, 1}; }
-
-long FindStartCode(const Bytes& bytes, std::uint8_t code) {
-  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
-    if (IsStartCode(bytes, i) && bytes[i + 3] == code) return static_cast<long>(i);
-  return -1;
-}
 
 class BitReader {
  public:
@@ -49,29 +41,7 @@ int TimeIncrementResolution(const Bytes& stream) {
   return static_cast<int>(bits.Get(16));
 }
 
-class Mpeg4Encoder : public ScratchSuite {
- protected:
-  HRESULT Start(int width, int height, const Mpeg4EncoderSettings& settings) {
-    width_ = width;
-    height_ = height;
-    out_.assign(static_cast<std::size_t>(width) * height * 3, 0);
-    return encoder_->Init(CORE_PIXFMT_YUV420P, width, height, &settings);
-  }
-  Bytes Call(int frame) {
-    EncoderTestPicture picture(width_, height_, frame);
-    outSize_ = 12345;
-    frameType_ = 77;
-    status_ = encoder_->Encode(picture.Planes(), picture.pitch, out_.data(), &outSize_, &frameType_);
-    if (status_ != S_OK) return {};
-    return Bytes(out_.begin(), out_.begin() + outSize_);
-  }
-
-  ComponentRef<IVideoEncoder_MPEG4> encoder_ = MakeComponent<IVideoEncoder_MPEG4>(&CreateVideoEncoder_MPEG4);
-  int width_ = 0, height_ = 0;
-  Bytes out_;
-  HRESULT status_ = E_FAIL;
-  int outSize_ = 0, frameType_ = 0;
-};
+using Mpeg4Encoder = VideoEncoderSuite<IVideoEncoder_MPEG4, Mpeg4EncoderSettings, &CreateVideoEncoder_MPEG4>;
 
 TEST_F(Mpeg4Encoder, IPicturesRecurWithTheStreamHeadersBeforeEach) {
   ASSERT_EQ(Start(352, 288, FixedQuantiser()), S_OK);
@@ -79,7 +49,7 @@ TEST_F(Mpeg4Encoder, IPicturesRecurWithTheStreamHeadersBeforeEach) {
     const Bytes picture = Call(frame);
     ASSERT_EQ(status_, S_OK);
     const bool opensPeriod = frame % 12 == 0;
-    EXPECT_EQ(frameType_, opensPeriod ? 1 : 2) << "picture " << frame;
+    EXPECT_EQ(type_, opensPeriod ? 1 : 2) << "picture " << frame;
     EXPECT_EQ(FindStartCode(picture, kVisualObjectSequence) == 0, opensPeriod) << "picture " << frame;
     EXPECT_EQ(FindStartCode(picture, kVideoObjectLayerFirst) >= 0, opensPeriod) << "picture " << frame;
   }
@@ -132,8 +102,8 @@ TEST_F(Mpeg4Encoder, EncodeFailsUntouchedWithoutASuccessfulInit) {
   auto expectRefused = [&](const char* state) {
     Call(0);
     EXPECT_EQ(status_, E_FAIL) << state;
-    EXPECT_EQ(outSize_, 12345) << state;
-    EXPECT_EQ(frameType_, 77) << state;
+    EXPECT_EQ(outSize_, kUnsetSize) << state;
+    EXPECT_EQ(type_, kUnsetType) << state;
   };
   expectRefused("new");
   Mpeg4EncoderSettings bad = FixedQuantiser();
@@ -165,7 +135,7 @@ TEST_F(Mpeg4Encoder, FfmpegDecodesTheStream) {
     const Bytes picture = Call(frame);
     ASSERT_EQ(status_, S_OK);
     stream.insert(stream.end(), picture.begin(), picture.end());
-    types += "?IPB"[frameType_];
+    types += "?IPB"[type_];
   }
   const std::string path = folder_->File("stream.m4v");
   WriteBytes(path, stream);

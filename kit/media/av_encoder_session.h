@@ -1,0 +1,20 @@
+// The three libavcodec objects an encoder works with: its context, the
+// input record it fills and the packet it takes back.
+#pragma once
+
+#include "kit/media/av_handles.h"
+
+struct AvEncoderSession {
+  // Allocates all three for `codec`, with libavcodec's log quieted:
+  // failures are reported by status alone. False when any is missing.
+  bool Allocate(const AVCodec* codec);
+  void Release();
+  // Sends the frame and takes back one packet: 0 with a packet, which the
+  // caller unreferences, AVERROR(EAGAIN) while the encoder holds the input
+  // back, or another negative failure.
+  int EncodeFrame();
+
+  AvCodecContextPtr context;
+  AvFramePtr frame;
+  AvPacketPtr packet;
+};
