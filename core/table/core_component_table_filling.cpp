@@ -2,8 +2,11 @@
 
 #include "core/audio/audio_component_factories.h"
 #include "core/codec/audio_decoder_mpega.h"
+#include "core/codec/audio_encoder_mp3.h"
 #include "core/codec/video_decoder_mpeg2.h"
 #include "core/codec/video_decoder_vp80.h"
+#include "core/codec/video_encoder_mpeg1.h"
+#include "core/codec/video_encoder_mpeg4.h"
 #include "core/jpeg/jpeg_encoder.h"
 #include "core/video/color_converter.h"
 #include "core/video/image_resizer.h"
@@ -21,6 +24,9 @@ BOOL FillCoreComponentTable(CoreComponentTable* table) {
   table->CreateImageResizer = CreateImageResizer;
   table->CreateOverlayMixer = CreateOverlayMixer;
   table->CreateJpegEncoder = CreateJpegEncoder;
+  table->CreateVideoEncoder_MPEG4 = CreateVideoEncoder_MPEG4;
+  table->CreateAudioEncoder_MP3 = CreateAudioEncoder_MP3;
+  table->CreateVideoEncoder_MPEG1 = CreateVideoEncoder_MPEG1;
   table->CreateAudioDecoder_MPEGA = CreateAudioDecoder_MPEGA;
   table->CreateVideoDecoder_MPEG2 = CreateVideoDecoder_MPEG2;
   table->CreateVideoDecoder_VP80 = CreateVideoDecoder_VP80;
