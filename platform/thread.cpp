@@ -4,20 +4,46 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 
 #include "platform/kernel_object.h"
+#include "platform/sync.h"
 
 namespace {
 
 // Shared by the handle and the running thread; the last of the two frees it.
+// A wait that sees the thread end also joins it, so that, as on Windows, the
+// thread has left the module's code by the time the wait returns: a module
+// may be unloaded right after it joined its threads.
 class ThreadObject final : public KernelObject {
  public:
   ThreadObject(ThreadStartRoutine start, void* argument, bool suspended)
       : start_(start), argument_(argument), resumed_(true, !suspended) {}
 
-  DWORD Wait(DWORD milliseconds) override { return ended_.Wait(milliseconds); }
-  void CloseHandleClaim() override { DropClaim(); }
+  bool Start(unsigned stackSize) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (stackSize != 0) pthread_attr_setstacksize(&attributes, stackSize);
+    const bool started = pthread_create(&system_, &attributes, &ThreadObject::Run, this) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+  }
+
+  DWORD Wait(DWORD milliseconds) override {
+    const DWORD result = ended_.Wait(milliseconds);
+    if (result == WAIT_OBJECT_0) Join();
+    return result;
+  }
+
+  void CloseHandleClaim() override {
+    {
+      std::lock_guard lock(joinLock_);
+      if (!joined_) pthread_detach(system_);
+      joined_ = true;
+    }
+    DropClaim();
+  }
 
   void Resume() { resumed_.Set(); }
 
@@ -38,6 +64,12 @@ class ThreadObject final : public KernelObject {
   }
 
  private:
+  void Join() {
+    std::lock_guard lock(joinLock_);
+    if (!joined_) pthread_join(system_, nullptr);
+    joined_ = true;
+  }
+
   void DropClaim() {
     if (claims_.fetch_sub(1) == 1) delete this;
   }
@@ -49,6 +81,9 @@ class ThreadObject final : public KernelObject {
   DWORD id_ = 0;
   EventObject ended_{true, false};
   std::atomic<int> claims_{2};
+  pthread_t system_{};
+  std::mutex joinLock_;
+  bool joined_ = false;
 };
 
 }  // namespace
@@ -59,14 +94,7 @@ std::uintptr_t _beginthreadex(void* security, unsigned stackSize, ThreadStartRou
   auto* thread = new (std::nothrow) ThreadObject(start, argument, (flags & CREATE_SUSPENDED) != 0);
   if (thread == nullptr) return 0;
 
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  if (stackSize != 0) pthread_attr_setstacksize(&attributes, stackSize);
-  pthread_t system;
-  const int failed = pthread_create(&system, &attributes, &ThreadObject::Run, thread);
-  pthread_attr_destroy(&attributes);
-  if (failed != 0) {
+  if (!thread->Start(stackSize)) {
     delete thread;
     return 0;
   }
