@@ -112,13 +112,17 @@ HRESULT CMorvaDemuxerAvi::ReadPayloadSize(int stream, const AviIndexEntry& entry
 HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   if (packet == nullptr) return E_POINTER;
   const int stream = ChooseStream();
-  packet->stream = stream;
-  if (stream < 0) return S_FALSE;
+  if (stream < 0) {
+    packet->stream = -1;
+    return S_FALSE;
+  }
 
   const AviStreamRecord& record = parser_.Stream(stream);
   const auto n = static_cast<std::size_t>(cursors_[stream]);
   const AviIndexEntry& entry = record.index[n];
   IMorvaVideoFileReader* reader = parser_.Reader();
+  // An offset that no reader can seek to would leave the read where the
+  // last one ended.
   if (entry.offset < 0) return E_FAIL;
   reader->SetPosition(entry.offset);
   DWORD size = 0;
@@ -129,6 +133,7 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   if (size > INT_MAX || static_cast<LONGLONG>(size) > parser_.FileSize() - payload) return E_FAIL;
 
   const bool last = n + 1 >= record.EntryCount();
+  packet->stream = stream;
   packet->entry = static_cast<LONGLONG>(n);
   packet->start = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n), record, entry.Position());
   packet->end = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n + 1), record, NextPosition(record, n));
