@@ -128,9 +128,10 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   DWORD size = 0;
   if (FAILED(ReadPayloadSize(stream, entry, n, &size))) return E_FAIL;
   // A payload larger than the rest of the file cannot be read; it is
-  // refused before its block is allocated.
-  const LONGLONG payload = entry.offset + (entry.ChecksHeader() ? 8 : 0);
-  if (size > INT_MAX || static_cast<LONGLONG>(size) > parser_.FileSize() - payload) return E_FAIL;
+  // refused before its block is allocated. Written so that no offset, however
+  // large, overflows the test.
+  const LONGLONG header = entry.ChecksHeader() ? 8 : 0;
+  if (size > INT_MAX || entry.offset > parser_.FileSize() - header - static_cast<LONGLONG>(size)) return E_FAIL;
 
   const bool last = n + 1 >= record.EntryCount();
   packet->stream = stream;
