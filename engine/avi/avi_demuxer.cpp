@@ -112,23 +112,29 @@ HRESULT CMorvaDemuxerAvi::ReadPayloadSize(int stream, const AviIndexEntry& entry
 HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   if (packet == nullptr) return E_POINTER;
   const int stream = ChooseStream();
-  packet->stream = stream;
-  if (stream < 0) return S_FALSE;
+  if (stream < 0) {
+    packet->stream = -1;
+    return S_FALSE;
+  }
 
   const AviStreamRecord& record = parser_.Stream(stream);
   const auto n = static_cast<std::size_t>(cursors_[stream]);
   const AviIndexEntry& entry = record.index[n];
   IMorvaVideoFileReader* reader = parser_.Reader();
+  // An offset that no reader can seek to would leave the read where the
+  // last one ended.
   if (entry.offset < 0) return E_FAIL;
   reader->SetPosition(entry.offset);
   DWORD size = 0;
   if (FAILED(ReadPayloadSize(stream, entry, n, &size))) return E_FAIL;
   // A payload larger than the rest of the file cannot be read; it is
-  // refused before its block is allocated.
-  const LONGLONG payload = entry.offset + (entry.ChecksHeader() ? 8 : 0);
-  if (size > INT_MAX || static_cast<LONGLONG>(size) > parser_.FileSize() - payload) return E_FAIL;
+  // refused before its block is allocated. Written so that no offset, however
+  // large, overflows the test.
+  const LONGLONG header = entry.ChecksHeader() ? 8 : 0;
+  if (size > INT_MAX || entry.offset > parser_.FileSize() - header - static_cast<LONGLONG>(size)) return E_FAIL;
 
   const bool last = n + 1 >= record.EntryCount();
+  packet->stream = stream;
   packet->entry = static_cast<LONGLONG>(n);
   packet->start = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n), record, entry.Position());
   packet->end = CMorvaParserAvi::GetEntryTime(static_cast<DWORD>(n + 1), record, NextPosition(record, n));

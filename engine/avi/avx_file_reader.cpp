@@ -30,7 +30,10 @@ LONGLONG CAvxFileReader::GetPosition() { return inner_->GetPosition(); }
 LONGLONG CAvxFileReader::GetSize() { return inner_->GetSize(); }
 
 void CAvxFileReader::ApplyKey(BYTE* data, LONGLONG position, int bytes) {
+  // A host's reader may report a negative position; the key index is the
+  // non-negative remainder either way, so it never leaves the table.
   int k = static_cast<int>(position % kAvxKeyTableSize);
+  if (k < 0) k += kAvxKeyTableSize;
   for (int j = 0; j < bytes; ++j) {
     data[j] ^= kAvxKeyTable[k];
     k = (k + 1) % kAvxKeyTableSize;

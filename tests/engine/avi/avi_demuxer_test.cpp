@@ -15,12 +15,30 @@ std::vector<int> StreamsOf(const std::vector<PacketCopy>& packets) {
 }
 
 TEST(AviDemuxerTest, DeliversChunksInFileOrderAndThenTheEndOnEveryCall) {
-  const AviTestFile file = WriteTestAvi({TestVideo(3), TestAudio({400, 400})});
+  const AviTestFile file = WriteTestAvi({TestVideo(3, 100, 2), TestAudio({400, 400})});
   DemuxerHarness h(file.bytes);
   ASSERT_EQ(h.Open(), S_OK);
   const auto packets = h.ReadAll();
   EXPECT_EQ(StreamsOf(packets), (std::vector<int>{0, 1, 0, 1, 0}));
-  EXPECT_EQ(packets[4].last, 1);
+  const AviStreamRecord& audio = StreamOf(h, 1);
+  struct Expected {
+    LONGLONG entry, start, end;
+    int key, last;
+  };
+  const LONGLONG audioSecond = CMorvaParserAvi::GetEntryTime(1, audio, 400);
+  const LONGLONG audioEnd = CMorvaParserAvi::GetEntryTime(2, audio, 800);
+  const Expected expected[] = {{0, 0, 400000, 1, 0},
+                               {0, 0, audioSecond, 1, 0},
+                               {1, 400000, 800000, 0, 0},
+                               {1, audioSecond, audioEnd, 1, 1},
+                               {2, 800000, 1200000, 1, 1}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(packets[i].entry, expected[i].entry) << i;
+    EXPECT_EQ(packets[i].start, expected[i].start) << i;
+    EXPECT_EQ(packets[i].end, expected[i].end) << i;
+    EXPECT_EQ(packets[i].key, expected[i].key) << i;
+    EXPECT_EQ(packets[i].last, expected[i].last) << i;
+  }
   EXPECT_EQ(packets[4].end, CMorvaParserAvi::GetEntryTime(3, StreamOf(h, 0), StreamOf(h, 0).totalBytes));
   EXPECT_EQ(packets[0].data, file.bytes.substr(static_cast<std::size_t>(file.chunkPositions[0][0] + 8), 100));
   for (int i = 0; i < 3; ++i) {
@@ -73,15 +91,20 @@ TEST(AviDemuxerTest, DamagedChunksFailTheirPacket) {
     std::size_t at;
     std::string bytes;
   };
-  const AviTestFile file = WriteTestAvi({TestVideo(2)});
-  const auto chunk = static_cast<std::size_t>(file.chunkPositions[0][0]);
+  // The lone text chunk of stream 1 is the first one read.
+  const AviTestFile file = WriteTestAvi({TestVideo(2), TestText(1, "01tx")});
+  const auto chunk = static_cast<std::size_t>(file.chunkPositions[1][0]);
   const Case cases[] = {{"zero id", chunk, std::string(4, '\0')}, {"size not in the index", chunk + 4, U32(99)}};
   for (const Case& c : cases) {
     std::string bytes = file.bytes;
     bytes.replace(c.at, c.bytes.size(), c.bytes);
     DemuxerHarness h(bytes);
     ASSERT_EQ(h.Open(), S_OK);
-    EXPECT_EQ(h.Read().result, E_FAIL) << c.what;
+    ReadPacketResult r = h.Read();
+    EXPECT_EQ(r.result, E_FAIL) << c.what;
+    // The packet is filled only once its chunk header has passed.
+    const MediaPacket cleared{};
+    EXPECT_EQ(std::memcmp(&r.packet, &cleared, sizeof(cleared)), 0) << c.what;
   }
 }
 
@@ -138,6 +161,9 @@ TEST(AviDemuxerTest, SeekByFrameUsesTheFirstVideoStream) {
   ASSERT_EQ(h.Open(), S_OK);
   ASSERT_EQ(h.demuxer().Seek(4, TRUE), S_OK);
   const auto packets = h.ReadAll();
+  // Only the low 32 bits of the position name the frame.
+  ASSERT_EQ(h.demuxer().Seek((1LL << 32) + 4, TRUE), S_OK);
+  EXPECT_EQ(h.ReadAll().size(), packets.size());
   // Frame 4's key frame is frame 3; the audio, which ends before 0.16 s,
   // resumes at its last chunk, and the video at its first chunk after it.
   ASSERT_EQ(packets.size(), 5u);
@@ -159,8 +185,9 @@ TEST(AviDemuxerTest, MediaTypesOfVideoStreams) {
   };
   GUID mpg1;
   MakeFourCCGuid(&mpg1, MAKEFOURCC('M', 'P', 'G', '1'));
-  for (const Case& c : {Case{MAKEFOURCC('M', 'P', 'G', '1'), 24, mpg1}, Case{0, 16, kMediaSubtypeRgb565},
-                        Case{3, 32, kMediaSubtypeArgb32}, Case{0, 12, kGuidNull}}) {
+  for (const Case& c : {Case{MAKEFOURCC('M', 'P', 'G', '1'), 24, mpg1}, Case{0, 1, kMediaSubtypeRgb1},
+                        Case{0, 4, kMediaSubtypeRgb4}, Case{3, 8, kMediaSubtypeRgb8}, Case{0, 16, kMediaSubtypeRgb565},
+                        Case{0, 24, kMediaSubtypeRgb24}, Case{3, 32, kMediaSubtypeArgb32}, Case{0, 12, kGuidNull}}) {
     AviTestStream video = TestVideo(2, 1000);
     video.format = BitmapFormat(32, 16, c.compression, c.bits) + "pal";
     video.scale = 1001;
@@ -237,6 +264,113 @@ TEST(AviDemuxerTest, InfoAndDurations) {
   DemuxerHarness empty(WriteTestAvi({TestVideo(0)}, {.idx1 = AviTestIdx1::kNone, .totalFrames = 250}).bytes);
   ASSERT_EQ(empty.Open(), S_OK);
   EXPECT_EQ(empty.demuxer().GetDuration(FALSE), 100000000);
+}
+
+TEST(AviDemuxerTest, SampleSizesOfVideoStreams) {
+  struct Case {
+    DWORD suggested;
+    long width, height;
+    ULONG sampleSize;
+    BOOL fixed;
+  };
+  // The suggested size times 3 wraps in 32 bits before it is halved; a
+  // size of 0 keeps the caller's lSampleSize and says the samples vary.
+  const Case cases[] = {{0, 32, 16, 2048, TRUE}, {1000, 32, 16, 1500, TRUE}, {0x80000000u, 32, 16, 0x40000000u, TRUE},
+                        {0, 0, 16, 77, FALSE}};
+  for (const Case& c : cases) {
+    AviTestStream video = TestVideo(1);
+    video.format = BitmapFormat(c.width, c.height, MAKEFOURCC('M', 'P', 'G', '1'));
+    video.suggestedBufferSize = c.suggested;
+    video.rate = 0;  // no frame duration, so no bit rate either
+    DemuxerHarness h(WriteTestAvi({video}).bytes);
+    ASSERT_EQ(h.Open(), S_OK);
+    AM_MEDIA_TYPE mt{};
+    mt.lSampleSize = 77;
+    mt.bFixedSizeSamples = 5;
+    ASSERT_EQ(h.demuxer().GetMediaType(0, &mt), S_OK);
+    EXPECT_EQ(mt.lSampleSize, c.sampleSize) << c.suggested;
+    EXPECT_EQ(mt.bFixedSizeSamples, c.fixed) << c.suggested;
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.pbFormat, sizeof(vih));
+    EXPECT_EQ(vih.AvgTimePerFrame, 0);
+    EXPECT_EQ(vih.dwBitRate, 0u);
+    MediaTypeFree(&mt);
+  }
+}
+
+TEST(AviDemuxerTest, ExtensibleAudioGetsThePcmSubtypeAndKeepsItsFormat) {
+  AviTestStream audio = TestAudio({400}, 2, "00wb");
+  audio.format = WaveFormat(0xFFFE, 2, 11025, 2, 16) + std::string(22, '\x7');
+  audio.format.replace(16, 2, U16(22));  // cbSize
+  DemuxerHarness h(WriteTestAvi({audio}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(h.demuxer().GetMediaType(0, &mt), S_OK);
+  GUID pcm;
+  MakeFourCCGuid(&pcm, 1);
+  EXPECT_EQ(mt.subtype, pcm);
+  ASSERT_EQ(mt.cbFormat, 40u);
+  EXPECT_TRUE(std::memcmp(mt.pbFormat, audio.format.data(), 40) == 0);  // nBlockAlign 2 is not recomputed
+  EXPECT_EQ(mt.lSampleSize, 2u * 11025u * 4u);
+  MediaTypeFree(&mt);
+}
+
+TEST(AviDemuxerTest, MidiAndTextTypesKeepTheCallersFormatAndOtherKindsAreLeftAlone) {
+  AviTestStream midi = TestText(2, "00mi"), text = TestText(2, "01tx"), other = TestText(2, "02xx");
+  midi.type = MAKEFOURCC('m', 'i', 'd', 's');
+  text.suggestedBufferSize = 10;
+  other.type = MAKEFOURCC('i', 'a', 'v', 's');
+  DemuxerHarness h(WriteTestAvi({midi, text, other}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  BYTE callersFormat[4] = {};
+  struct Case {
+    GUID majortype;
+    ULONG sampleSize;
+  };
+  const Case cases[] = {{kMediaTypeMidi, 0x100000}, {kMediaTypeText, 15}};
+  for (int s = 0; s < 2; ++s) {
+    AM_MEDIA_TYPE mt{};
+    mt.subtype = MEDIATYPE_Video;
+    mt.cbFormat = sizeof(callersFormat);
+    mt.pbFormat = callersFormat;
+    mt.bTemporalCompression = 3;
+    ASSERT_EQ(h.demuxer().GetMediaType(s, &mt), S_OK);
+    EXPECT_EQ(mt.majortype, cases[s].majortype) << s;
+    EXPECT_EQ(mt.subtype, kGuidNull) << s;
+    EXPECT_EQ(mt.formattype, kFormatNone) << s;
+    EXPECT_EQ(mt.lSampleSize, cases[s].sampleSize) << s;
+    EXPECT_EQ(mt.bFixedSizeSamples, TRUE) << s;
+    EXPECT_EQ(mt.bTemporalCompression, 3) << s;
+    EXPECT_EQ(mt.cbFormat, sizeof(callersFormat)) << s;
+    EXPECT_EQ(mt.pbFormat, callersFormat) << s;
+  }
+  AM_MEDIA_TYPE untouched, before;
+  std::memset(&untouched, 0x5A, sizeof(untouched));
+  before = untouched;
+  EXPECT_EQ(h.demuxer().GetMediaType(2, &untouched), S_OK);
+  EXPECT_EQ(std::memcmp(&untouched, &before, sizeof(before)), 0);
+}
+
+TEST(AviDemuxerTest, InfoTakesTheLastStreamOfEachKindAndFramesOfTheFirstVideo) {
+  AviTestStream first = TestVideo(3);
+  AviTestStream second = TestVideo(5);
+  second.format = BitmapFormat(320, -240, MAKEFOURCC('M', 'P', 'G', '1'));
+  second.scale = 1001;
+  second.rate = 30000;
+  second.chunkId = "02dc";
+  first.chunks[1].clear();  // an empty chunk is a frame all the same
+  first.chunkId = "01dc";
+  DemuxerHarness h(WriteTestAvi({TestAudio({400}, 4, "00wb"), first, second}).bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  VideoInfo info{};
+  ASSERT_EQ(h.demuxer().GetInfo(&info), S_OK);
+  EXPECT_EQ(info.width, 320);
+  EXPECT_EQ(info.height, -240);
+  EXPECT_EQ(info.rate, 30000u);
+  EXPECT_EQ(info.scale, 1001u);
+  EXPECT_EQ(info.frameCount, 3);
+  EXPECT_EQ(h.demuxer().GetDuration(TRUE), 3);
+  EXPECT_EQ(info.duration, CMorvaParserAvi::GetEntryTime(5, StreamOf(h, 2), 0));
 }
 
 TEST(AviDemuxerTest, MoreThanSixteenStreamsAreRefused) {

@@ -57,15 +57,31 @@ TEST(AviIndexTest, ASuperIndexInOnlyOneStreamFallsBackToIdx1OrToNothing) {
   }
 }
 
-TEST(AviIndexTest, BrokenStandardIndexLeavesEveryIndexEmptyButTheFileOpen) {
-  AviTestFile file = WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true, .totalFrames = 250});
+TEST(AviIndexTest, BrokenOpenDmlIndexesLeaveEveryIndexEmptyButTheFileOpen) {
+  const AviTestFile file =
+      WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true, .totalFrames = 250});
   const std::size_t ix = file.bytes.find("ix00");
-  file.bytes.replace(ix + 12, 4, U32(1000));  // more entries than the chunk holds
-  DemuxerHarness h(file.bytes);
-  ASSERT_EQ(h.Open(), S_OK);
-  EXPECT_EQ(StreamOf(h, 0).EntryCount(), 0u);
-  EXPECT_EQ(h.Read().result, S_FALSE);
-  EXPECT_EQ(h.demuxer().GetDuration(FALSE), 250LL * 40000 * 10);
+  const std::size_t superEntry = file.bytes.find("indx") + 8 + 24;
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"more entries than the standard index holds", ix + 12, U32(1000)},
+      {"more entries than the super index holds", superEntry - 24 + 4, U32(2)},
+      {"a standard index beyond the end of the file", superEntry, U64(file.bytes.size() + 100)},
+      {"a standard index chunk too small for its entries", superEntry + 8, U32(40)},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = file.bytes;
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    DemuxerHarness h(bytes);
+    ASSERT_EQ(h.Open(), S_OK) << c.what;
+    EXPECT_EQ(StreamOf(h, 0).EntryCount(), 0u) << c.what;
+    EXPECT_EQ(h.Read().result, S_FALSE) << c.what;
+    EXPECT_EQ(h.demuxer().GetDuration(FALSE), 250LL * 40000 * 10) << c.what;
+  }
 }
 
 TEST(AviIndexTest, Idx1OffsetsAreRelativeToMoviOrAbsoluteWhenTheProbeSaysSo) {
@@ -77,6 +93,45 @@ TEST(AviIndexTest, Idx1OffsetsAreRelativeToMoviOrAbsoluteWhenTheProbeSaysSo) {
     }
     EXPECT_EQ(b.h->ReadAll().size(), 5u);
   }
+}
+
+unsigned long LoadU32(const std::string& bytes, std::size_t at) {
+  unsigned long value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+void AddToU32(std::string& bytes, std::size_t at, unsigned long add) {
+  bytes.replace(at, 4, U32(LoadU32(bytes, at) + add));
+}
+
+// Relative idx1 offsets that exceed the movi list's own position: the probe
+// finds the first chunk's id at base + offset and keeps the relative base.
+TEST(AviIndexTest, RelativeIdx1OffsetsBeyondTheMoviPositionPassTheProbe) {
+  const AviTestFile file = WriteTestAvi({TestVideo(3), TestAudio({400, 400})});
+  const auto movi = static_cast<std::size_t>(file.moviPositions[0]);
+  const std::string junk = AviChunk("JUNK", std::string(1000, '\0'));
+  std::string bytes = file.bytes;
+  bytes.insert(movi + 12, junk);
+  AddToU32(bytes, 4, junk.size());
+  AddToU32(bytes, movi + 4, junk.size());
+  const std::size_t idx1 = bytes.find("idx1", movi + 12 + junk.size());
+  const std::size_t entries = LoadU32(bytes, idx1 + 4) / 16;
+  for (std::size_t e = 0; e < entries; ++e) AddToU32(bytes, idx1 + 8 + e * 16 + 8, junk.size());
+  ASSERT_GT(LoadU32(bytes, idx1 + 8 + 8), movi + 8);
+
+  DemuxerHarness h(bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  for (int s = 0; s < 2; ++s) {
+    const AviStreamRecord& r = StreamOf(h, s);
+    ASSERT_EQ(r.EntryCount(), file.chunkPositions[s].size());
+    for (std::size_t i = 0; i < r.EntryCount(); ++i) {
+      EXPECT_EQ(r.index[i].offset, file.chunkPositions[s][i] + static_cast<long long>(junk.size()));
+    }
+  }
+  HRESULT end = S_OK;
+  EXPECT_EQ(h.ReadAll(&end).size(), 5u);
+  EXPECT_EQ(end, S_FALSE);
 }
 
 TEST(AviIndexTest, FirstIdx1EntryOfAStreamIsAKeyAndAudioIsAlwaysKey) {

@@ -23,6 +23,10 @@ TEST(AviParserTest, RefusesWhatIsNoRiffAviFile) {
   std::string notAvi = TwoStreamFile();
   notAvi[8] = 'W';
   EXPECT_EQ(OpenBytes(notAvi), E_FAIL);
+  // A header list without any "movi" list has nothing to play.
+  const std::string header = AviList("LIST", "hdrl", AviChunk("avih", std::string(56, '\0')));
+  EXPECT_EQ(OpenBytes(AviList("RIFF", "AVI ", header)), E_FAIL);
+  EXPECT_EQ(OpenBytes(AviList("RIFF", "AVI ", header + AviList("LIST", "movi", ""))), S_OK);
 }
 
 TEST(AviParserTest, AcceptsAnAvixFormAsAPlainHeaderAndTheEncipheredVariant) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/avi/avx_key_table.h"
 #include "support/memory_file_reader.h"
 
@@ -59,6 +61,32 @@ TEST(AvxFileReaderLifetimeTest, HoldsItsInnerReaderAndClosesAndReleasesItAtTheEn
   EXPECT_EQ(avx->Release(), 0u);
   EXPECT_EQ(inner->closes, 1);
   EXPECT_EQ(inner->Release(), 0u);
+}
+
+// A host reader is free to report a position below 0 (its own failure
+// value, say); the key index must stay inside the table.
+class NegativePositionReader final : public PlainRefCounted<IMorvaVideoFileReader> {
+ public:
+  HRESULT STDMETHODCALLTYPE Open(const WCHAR*) override { return S_OK; }
+  void STDMETHODCALLTYPE Close() override {}
+  int STDMETHODCALLTYPE Read(void* buffer, int bytes) override {
+    std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+    return bytes;
+  }
+  LONGLONG STDMETHODCALLTYPE SetPosition(LONGLONG offset) override { return offset; }
+  LONGLONG STDMETHODCALLTYPE GetPosition() override { return -1; }
+  LONGLONG STDMETHODCALLTYPE GetSize() override { return 0; }
+};
+
+TEST(AvxFileReaderLifetimeTest, ANegativeInnerPositionStillPicksAKeyByteOfTheTable) {
+  auto* avx = new CAvxFileReader(new NegativePositionReader());
+  avx->AddRef();
+  BYTE buffer[3];
+  ASSERT_EQ(avx->Read(buffer, 3), 3);
+  EXPECT_EQ(buffer[0], kAvxKeyTable[1023]);
+  EXPECT_EQ(buffer[1], kAvxKeyTable[0]);
+  EXPECT_EQ(buffer[2], kAvxKeyTable[1]);
+  avx->Release();
 }
 
 BOOL HeaderTest(const char plain[13]) {
