@@ -17,7 +17,7 @@ __m256 LoadLine(const uint16_t* line) {
   return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line))));
 }
 
-void Transpose(__m256 (&m)[8]) {
+[[gnu::always_inline]] inline void Transpose(__m256 (&m)[8]) {
   const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]), t1 = _mm256_unpackhi_ps(m[0], m[1]);
   const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]), t3 = _mm256_unpackhi_ps(m[2], m[3]);
   const __m256 t4 = _mm256_unpacklo_ps(m[4], m[5]), t5 = _mm256_unpackhi_ps(m[4], m[5]);
@@ -36,7 +36,7 @@ void Transpose(__m256 (&m)[8]) {
   m[7] = _mm256_permute2f128_ps(q3, q7, 0x31);
 }
 
-void Butterflies(__m256 (&m)[8]) { kit_jpeg::AanForward8(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]); }
+[[gnu::always_inline]] inline void Butterflies(__m256 (&m)[8]) { kit_jpeg::AanForward8(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]); }
 
 // The scalar rounding (halves away from zero, limited to 16 bits) on a line.
 __m256i QuantiseLine(__m256 value, const float* factors) {
