@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/jpeg/jpeg_encoder.h"
+#include "kit/dsp/dispatch.h"
 
 #ifdef MORVA_BENCH_TURBOJPEG
 #include <turbojpeg.h>
@@ -49,7 +50,9 @@ const Picture& SharedPicture() {
   return picture;
 }
 
+// state.range(0) is the kit level the kernels are picked for.
 void EncodeWithComponent(benchmark::State& state, int format) {
+  KitSelectKernels(static_cast<KitCpuLevel>(state.range(0)));
   const Picture& picture = SharedPicture();
   auto* encoder = static_cast<IJpegEncoder*>(CreateJpegEncoder(CORE_COMPONENT_VERSION));
   encoder->AddRef();
@@ -66,14 +69,23 @@ void EncodeWithComponent(benchmark::State& state, int format) {
     benchmark::DoNotOptimize(out.data());
   }
   encoder->Release();
+  KitInitDispatch();
   state.counters["bytes"] = size;
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 void BM_ComponentYuv420(benchmark::State& state) { EncodeWithComponent(state, CORE_PIXFMT_YUV420P); }
 void BM_ComponentRgb24(benchmark::State& state) { EncodeWithComponent(state, CORE_PIXFMT_RGB24); }
-BENCHMARK(BM_ComponentYuv420)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComponentRgb24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComponentYuv420)
+    ->ArgName("level")
+    ->Arg(static_cast<int>(KitCpuLevel::Scalar))
+    ->Arg(static_cast<int>(KitCpuLevel::AVX2))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComponentRgb24)
+    ->ArgName("level")
+    ->Arg(static_cast<int>(KitCpuLevel::Scalar))
+    ->Arg(static_cast<int>(KitCpuLevel::AVX2))
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef MORVA_BENCH_TURBOJPEG
 void BM_TurboJpegYuv420(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include "kit/dsp/audio_kernels.h"
 #include "kit/dsp/color_convert.h"
+#include "kit/dsp/jpeg/jpeg_dct.h"
 
 KitCpuLevel KitDetectCpuLevel() {
   __builtin_cpu_init();
@@ -15,6 +16,7 @@ void KitSelectKernels(KitCpuLevel level) {
   // Each primitive family adds its selector here.
   KitSelectAudioKernels(level);
   KitSelectColorKernels(level);
+  KitSelectJpegKernels(level);
 }
 
 void KitInitDispatch() { KitSelectKernels(KitDetectCpuLevel()); }

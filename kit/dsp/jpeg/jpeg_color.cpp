@@ -21,13 +21,13 @@ struct Ycc {
 };
 
 // 16.16 fixed point; the final shift truncates.
-Ycc JfifYcc(int r, int g, int b) {
+[[gnu::always_inline]] inline Ycc JfifYcc(int r, int g, int b) {
   return {static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16),
           static_cast<uint8_t>((-11059 * r - 21709 * g + 32768 * b + 8421375) >> 16),
           static_cast<uint8_t>((32768 * r - 27439 * g - 5329 * b + 8421375) >> 16)};
 }
 
-Ycc StudioYcc(int r, int g, int b) {
+[[gnu::always_inline]] inline Ycc StudioYcc(int r, int g, int b) {
   return {static_cast<uint8_t>((16843 * r + 33030 * g + 6423 * b + 1081344) >> 16),
           static_cast<uint8_t>((-9699 * r - 19071 * g + 28770 * b + 8421376) >> 16),
           static_cast<uint8_t>((28770 * r - 24117 * g - 4653 * b + 8421376) >> 16)};
@@ -57,22 +57,35 @@ int KitJpegDeinterleave(const uint8_t* src, int srcStep, int channels, uint8_t* 
   return 0;
 }
 
-int KitJpegRgbToYcc(const uint8_t* src, int srcStep, KitJpegPixelLayout layout, KitJpegColorEquations equations,
-                    uint8_t* const* dst, int dstStep, int width, int lines) {
-  if (!ValidRegion(src, width, lines) || srcStep <= 0 || !ValidPlanes(dst, 3)) return -1;
-  const auto convert = equations == KitJpegColorEquations::Jfif ? JfifYcc : StudioYcc;
+namespace {
+
+// The conversion is a template argument so that it is inlined per pixel.
+template <Ycc (*Convert)(int, int, int)>
+void RgbLinesToYcc(const uint8_t* src, int srcStep, KitJpegPixelLayout layout, uint8_t* const* dst, int dstStep,
+                   int width, int lines) {
   for (int y = 0; y < lines; ++y) {
     const uint8_t* in = Line(src, srcStep, y);
     uint8_t* outY = Line(dst[0], dstStep, y);
     uint8_t* outCb = Line(dst[1], dstStep, y);
     uint8_t* outCr = Line(dst[2], dstStep, y);
     for (int x = 0; x < width; ++x, in += layout.bytesPerPixel) {
-      const Ycc ycc = convert(in[layout.red], in[layout.green], in[layout.blue]);
+      const Ycc ycc = Convert(in[layout.red], in[layout.green], in[layout.blue]);
       outY[x] = ycc.y;
       outCb[x] = ycc.cb;
       outCr[x] = ycc.cr;
     }
   }
+}
+
+}  // namespace
+
+int KitJpegRgbToYcc(const uint8_t* src, int srcStep, KitJpegPixelLayout layout, KitJpegColorEquations equations,
+                    uint8_t* const* dst, int dstStep, int width, int lines) {
+  if (!ValidRegion(src, width, lines) || srcStep <= 0 || !ValidPlanes(dst, 3)) return -1;
+  if (equations == KitJpegColorEquations::Jfif)
+    RgbLinesToYcc<JfifYcc>(src, srcStep, layout, dst, dstStep, width, lines);
+  else
+    RgbLinesToYcc<StudioYcc>(src, srcStep, layout, dst, dstStep, width, lines);
   return 0;
 }
 

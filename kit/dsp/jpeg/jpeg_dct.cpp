@@ -1,23 +1,11 @@
 #include "kit/dsp/jpeg/jpeg_dct.h"
 
-#include <array>
-#include <cmath>
+#include "kit/dsp/jpeg/jpeg_aan.h"
+#include "kit/dsp/jpeg/jpeg_dct_kernels.h"
 
 namespace {
 
-// basis[u][x] = C(u) / 2 x cos((2x + 1) u pi / 16), so that one pass along
-// rows and one along columns give the scaled transform of A.3.3.
-std::array<std::array<float, 8>, 8> MakeBasis() {
-  std::array<std::array<float, 8>, 8> basis{};
-  for (int u = 0; u < 8; ++u) {
-    const double c = u == 0 ? std::sqrt(0.5) : 1.0;
-    for (int x = 0; x < 8; ++x) basis[u][x] = static_cast<float>(c / 2.0 * std::cos((2 * x + 1) * u * M_PI / 16.0));
-  }
-  return basis;
-}
-
-const std::array<std::array<float, 8>, 8> kBasis = MakeBasis();
-
+// Nearest, halves away from zero, limited to 16 bits.
 int16_t RoundToShort(float value) {
   const float rounded = value >= 0.0f ? value + 0.5f : value - 0.5f;
   if (rounded >= 32767.0f) return 32767;
@@ -26,37 +14,41 @@ int16_t RoundToShort(float value) {
 }
 
 template <class Sample>
-int ForwardDctQuant(const Sample* samples, int step, float levelShift, const KitJpegForwardQuant* table,
-                    int16_t* out) {
-  if (samples == nullptr || table == nullptr || out == nullptr) return -1;
-  float rows[8][8];
+void DctQuantScalar(const Sample* samples, int step, const float* factors, int16_t* out) {
+  constexpr float kLevelShift = sizeof(Sample) == 1 ? 128.0f : 2048.0f;
+  float block[8][8];
   const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
   for (int y = 0; y < 8; ++y) {
     const auto* line = reinterpret_cast<const Sample*>(bytes + static_cast<long>(y) * step);
-    float shifted[8];
-    for (int x = 0; x < 8; ++x) shifted[x] = static_cast<float>(line[x]) - levelShift;
-    for (int u = 0; u < 8; ++u) {
-      float sum = 0.0f;
-      for (int x = 0; x < 8; ++x) sum += kBasis[u][x] * shifted[x];
-      rows[y][u] = sum;
-    }
+    float* row = block[y];
+    for (int x = 0; x < 8; ++x) row[x] = static_cast<float>(line[x]) - kLevelShift;
+    kit_jpeg::AanForward8(row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]);
   }
-  for (int u = 0; u < 8; ++u) {
-    for (int v = 0; v < 8; ++v) {
-      float sum = 0.0f;
-      for (int y = 0; y < 8; ++y) sum += kBasis[v][y] * rows[y][u];
-      out[v * 8 + u] = RoundToShort(sum * table->reciprocal[v * 8 + u]);
-    }
-  }
-  return 0;
+  for (int u = 0; u < 8; ++u)
+    kit_jpeg::AanForward8(block[0][u], block[1][u], block[2][u], block[3][u], block[4][u], block[5][u], block[6][u],
+                          block[7][u]);
+  for (int i = 0; i < 64; ++i) out[i] = RoundToShort(block[i / 8][i % 8] * factors[i]);
 }
+
+kit_jpeg::DctQuant8Kernel selectedDct8 = DctQuantScalar<uint8_t>;
+kit_jpeg::DctQuant12Kernel selectedDct12 = DctQuantScalar<uint16_t>;
 
 }  // namespace
 
 int KitJpegForwardDctQuant8(const uint8_t* samples, int step, const KitJpegForwardQuant* table, int16_t* out) {
-  return ForwardDctQuant(samples, step, 128.0f, table, out);
+  if (samples == nullptr || table == nullptr || out == nullptr) return -1;
+  selectedDct8(samples, step, table->factor, out);
+  return 0;
 }
 
 int KitJpegForwardDctQuant12(const uint16_t* samples, int step, const KitJpegForwardQuant* table, int16_t* out) {
-  return ForwardDctQuant(samples, step, 2048.0f, table, out);
+  if (samples == nullptr || table == nullptr || out == nullptr) return -1;
+  selectedDct12(samples, step, table->factor, out);
+  return 0;
+}
+
+void KitSelectJpegKernels(KitCpuLevel level) {
+  const bool avx2 = level == KitCpuLevel::AVX2;
+  selectedDct8 = avx2 ? kit_jpeg::DctQuant8Avx2 : DctQuantScalar<uint8_t>;
+  selectedDct12 = avx2 ? kit_jpeg::DctQuant12Avx2 : DctQuantScalar<uint16_t>;
 }

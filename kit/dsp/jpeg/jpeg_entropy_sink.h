@@ -38,10 +38,35 @@ class EmitSink {
     return Bits(encoder->code[symbol], encoder->length[symbol]);
   }
 
-  bool Bits(uint32_t value, int count) {
+  // A symbol's code followed by `count` additional bits, in one step.
+  bool SymbolWithBits(int table, int symbol, uint32_t value, int count) {
+    const KitJpegHuffEncoder* encoder = tables_[table];
+    if (encoder == nullptr || encoder->length[symbol] == 0) return false;
+    const uint32_t extra = static_cast<uint32_t>(value & ((1ull << count) - 1ull));
+    return Bits((static_cast<uint64_t>(encoder->code[symbol]) << count) | extra, encoder->length[symbol] + count);
+  }
+
+  // Up to 32 bits; whole bytes go out once 32 are pending, so the state may
+  // keep up to 31 between calls.
+  bool Bits(uint64_t value, int count) {
     if (count == 0) return true;
-    state_->accumulator = (state_->accumulator << count) | (value & ((1u << count) - 1u));
+    state_->accumulator = (state_->accumulator << count) | (value & ((1ull << count) - 1ull));
     state_->bitCount += count;
+    return state_->bitCount < 32 || Drain();
+  }
+
+  // Completes the last byte with one-bits (F.1.2.3).
+  bool PadToByte() {
+    const int spare = (8 - state_->bitCount % 8) % 8;
+    if (!Bits((1u << spare) - 1u, spare) || !Drain()) return false;
+    state_->accumulator = 0;
+    state_->bitCount = 0;
+    return true;
+  }
+
+ private:
+  // Every whole byte of the accumulator, each FF followed by 00.
+  bool Drain() {
     while (state_->bitCount >= 8) {
       const auto byte = static_cast<uint8_t>(state_->accumulator >> (state_->bitCount - 8));
       const int needed = byte == 0xFF ? 2 : 1;
@@ -54,16 +79,6 @@ class EmitSink {
     return true;
   }
 
-  // Completes the last byte with one-bits (F.1.2.3).
-  bool PadToByte() {
-    const int spare = (8 - state_->bitCount % 8) % 8;
-    if (!Bits((1u << spare) - 1u, spare)) return false;
-    state_->accumulator = 0;
-    state_->bitCount = 0;
-    return true;
-  }
-
- private:
   uint8_t* buffer_;
   int size_;
   int* position_;
@@ -80,7 +95,8 @@ class CountSink {
     ++histograms_[table][symbol];
     return true;
   }
-  bool Bits(uint32_t, int) { return true; }
+  bool SymbolWithBits(int table, int symbol, uint32_t, int) { return Symbol(table, symbol); }
+  bool Bits(uint64_t, int) { return true; }
   bool PadToByte() { return true; }
 
  private:

@@ -13,30 +13,31 @@ namespace {
 constexpr int kDcTable = 0;
 constexpr int kAcTable = 1;
 
-// F.1.2.1 and F.1.2.2 for one unit, into any sink.
+// F.1.2.1 and F.1.2.2 for one unit, into any sink. A mask of the non-zero
+// coefficients in zigzag order lets the coder jump from one to the next.
 template <class Sink>
 bool CodeBlock(const int16_t* coefficients, int16_t* predictor, Sink& sink) {
   const int difference = coefficients[0] - *predictor;
   *predictor = coefficients[0];
   const int dcCategory = Category(difference);
-  if (!sink.Symbol(kDcTable, dcCategory) || !sink.Bits(AdditionalBits(difference, dcCategory), dcCategory))
-    return false;
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int value = coefficients[kKitJpegZigzagToNatural[k]];
-    if (value == 0) {
-      ++run;
-      continue;
-    }
+  if (!sink.SymbolWithBits(kDcTable, dcCategory, AdditionalBits(difference, dcCategory), dcCategory)) return false;
+  uint64_t nonZero = 0;
+#pragma GCC unroll 63
+  for (int k = 1; k < 64; ++k) nonZero |= static_cast<uint64_t>(coefficients[kKitJpegZigzagToNatural[k]] != 0) << k;
+  int previous = 0;
+  for (; nonZero != 0; nonZero &= nonZero - 1) {
+    const int k = __builtin_ctzll(nonZero);
+    int run = k - previous - 1;
     for (; run > 15; run -= 16)
       if (!sink.Symbol(kAcTable, 0xF0)) return false;
+    const int value = coefficients[kKitJpegZigzagToNatural[k]];
     const int category = Category(value);
-    if (category > 15 || !sink.Symbol(kAcTable, (run << 4) | category) ||
-        !sink.Bits(AdditionalBits(value, category), category))
+    if (category > 15 ||
+        !sink.SymbolWithBits(kAcTable, (run << 4) | category, AdditionalBits(value, category), category))
       return false;
-    run = 0;
+    previous = k;
   }
-  return run == 0 || sink.Symbol(kAcTable, 0x00);
+  return previous == 63 || sink.Symbol(kAcTable, 0x00);
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 #include "kit/dsp/jpeg/jpeg_quant.h"
 
+#include <cmath>
+
 #include "kit/dsp/jpeg/jpeg_zigzag.h"
+
+namespace {
+
+// The output scaling of one pass of the fast DCT (see jpeg_aan.h).
+double AanScale(int k) { return k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * M_PI / 16.0); }
+
+}  // namespace
 
 int KitJpegScaleQuantTable(const uint8_t* raw, int quality, uint8_t* scaled) {
   if (raw == nullptr || scaled == nullptr || quality < 0) return -1;
@@ -22,7 +31,9 @@ int KitJpegBuildForwardQuant(const uint16_t* zigzagValues, KitJpegForwardQuant* 
   if (zigzagValues == nullptr || table == nullptr) return -1;
   for (int k = 0; k < 64; ++k) {
     if (zigzagValues[k] == 0) return -1;
-    table->reciprocal[kKitJpegZigzagToNatural[k]] = 1.0f / static_cast<float>(zigzagValues[k]);
+    const int natural = kKitJpegZigzagToNatural[k];
+    const double divisor = 8.0 * AanScale(natural / 8) * AanScale(natural % 8) * zigzagValues[k];
+    table->factor[natural] = static_cast<float>(1.0 / divisor);
   }
   return 0;
 }

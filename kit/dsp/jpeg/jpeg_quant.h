@@ -8,9 +8,10 @@
 // quality 0 copies them unchanged. -1 for a negative quality.
 int KitJpegScaleQuantTable(const uint8_t* raw, int quality, uint8_t* scaled);
 
-// 64 reciprocals of the table values, in natural order.
+// Per coefficient, in natural order, 1 / (8 s(u) s(v) q): the reciprocal of
+// the table value with the output scaling of the fast DCT folded in.
 struct KitJpegForwardQuant {
-  alignas(32) float reciprocal[64];
+  alignas(32) float factor[64];
 };
 
 // `zigzagValues` as carried by DQT. -1 for a value of 0.
