@@ -1,21 +1,23 @@
 #include "kit/dsp/resample_dot.h"
 
 namespace {
-KitDotRow selectedRow = DotS16F32Row_C;
+KitDotRows selectedRows = DotF32Rows_C;
 }  // namespace
 
-float DotS16F32Row_C(const int16_t* samples, const float* taps, int count) {
-  float sum = 0.0f;
-  for (int i = 0; i < count; ++i) sum += static_cast<float>(samples[i]) * taps[i];
-  return sum;
+void DotF32Rows_C(const KitDotBatch& batch, int count, float* sums) {
+  for (int k = 0; k < kKitDotBatch; ++k) {
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) sum += batch.samples[k][i] * batch.taps[k][i];
+    sums[k] = sum;
+  }
 }
 
-KitDotRow KitResampleDotRow() { return selectedRow; }
+KitDotRows KitResampleDotRows() { return selectedRows; }
 
 void KitSelectResampleKernels(KitCpuLevel level) {
   switch (level) {
-    case KitCpuLevel::Scalar: selectedRow = DotS16F32Row_C; break;
-    case KitCpuLevel::SSE2: selectedRow = DotS16F32Row_SSE2; break;
-    case KitCpuLevel::AVX2: selectedRow = DotS16F32Row_AVX2; break;
+    case KitCpuLevel::Scalar: selectedRows = DotF32Rows_C; break;
+    case KitCpuLevel::SSE2: selectedRows = DotF32Rows_SSE2; break;
+    case KitCpuLevel::AVX2: selectedRows = DotF32Rows_AVX2; break;
   }
 }

@@ -1,29 +1,36 @@
-#include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "kit/dsp/resample_dot.h"
 
 namespace {
 
-inline __m128 WidenLow(__m128i samples) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(samples, samples), 16)); }
-inline __m128 WidenHigh(__m128i samples) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(samples, samples), 16)); }
+// Each row's sum spread over four lanes, two accumulators per row.
+inline void Accumulate(const KitDotBatch& batch, int i, __m128* sums) {
+#pragma GCC unroll 4
+  for (int k = 0; k < kKitDotBatch; ++k) {
+    sums[k] = _mm_add_ps(sums[k], _mm_mul_ps(_mm_loadu_ps(batch.samples[k] + i), _mm_loadu_ps(batch.taps[k] + i)));
+  }
+}
 
 }  // namespace
 
-float DotS16F32Row_SSE2(const int16_t* samples, const float* taps, int count) {
-  __m128 sum0 = _mm_setzero_ps();
-  __m128 sum1 = _mm_setzero_ps();
+void DotF32Rows_SSE2(const KitDotBatch& batch, int count, float* sums) {
+  static_assert(kKitDotBatch == 4);
+  __m128 even[kKitDotBatch];
+  __m128 odd[kKitDotBatch];
+#pragma GCC unroll 4
+  for (int k = 0; k < kKitDotBatch; ++k) even[k] = odd[k] = _mm_setzero_ps();
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-    sum0 = _mm_add_ps(sum0, _mm_mul_ps(WidenLow(block), _mm_loadu_ps(taps + i)));
-    sum1 = _mm_add_ps(sum1, _mm_mul_ps(WidenHigh(block), _mm_loadu_ps(taps + i + 4)));
+    Accumulate(batch, i, even);
+    Accumulate(batch, i + 4, odd);
   }
-  if (i < count) {  // the last 4
-    const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i));
-    sum0 = _mm_add_ps(sum0, _mm_mul_ps(WidenLow(block), _mm_loadu_ps(taps + i)));
-  }
-  __m128 sum = _mm_add_ps(sum0, sum1);
-  sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-  sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
-  return _mm_cvtss_f32(sum);
+  if (i < count) Accumulate(batch, i, even);  // the last 4
+  __m128 row0 = _mm_add_ps(even[0], odd[0]);
+  __m128 row1 = _mm_add_ps(even[1], odd[1]);
+  __m128 row2 = _mm_add_ps(even[2], odd[2]);
+  __m128 row3 = _mm_add_ps(even[3], odd[3]);
+  // Lane k of each transposed vector belongs to row k.
+  _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+  _mm_storeu_ps(sums, _mm_add_ps(_mm_add_ps(row0, row1), _mm_add_ps(row2, row3)));
 }

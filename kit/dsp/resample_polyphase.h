@@ -35,6 +35,8 @@ int KitResamplePolyphaseInit(int inRate, int outRate, int filterLength, float ro
 // *time to the first instant not produced; len <= 0 produces nothing and
 // changes nothing. The filter reads src from trunc(t) - taps / 2 + 1 to
 // trunc(t) + taps / 2, so *time must be at least taps / 2 - 1 and src must
-// hold trunc(*time) + len + taps / 2 samples.
+// hold trunc(*time) + len + taps / 2 samples. The state also holds the
+// float copy of the input the call filters from, so a state serves one
+// stream at a time.
 int KitResamplePolyphase16s(const int16_t* src, int len, int16_t* dst, float gain, double* time, int* outLen,
-                            const KitResamplePolyphaseState* state);
+                            KitResamplePolyphaseState* state);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <vector>
 
+#include "kit/dsp/kaiser_sinc.h"
 #include "kit/dsp/resample_dot.h"
 
 namespace {
@@ -114,21 +117,89 @@ TEST(ResamplePolyphase, GainScalesAndSaturates) {
 }
 
 TEST(ResampleDotRows, FastPathsMatchTheReference) {
-  std::vector<KitDotRow> fast = {DotS16F32Row_SSE2};
-  if (KitDetectCpuLevel() == KitCpuLevel::AVX2) fast.push_back(DotS16F32Row_AVX2);
+  std::vector<KitDotRows> fast = {DotF32Rows_SSE2};
+  if (KitDetectCpuLevel() == KitCpuLevel::AVX2) fast.push_back(DotF32Rows_AVX2);
   std::mt19937 random(3);
   std::uniform_int_distribution<int> sample(-32768, 32767);
   std::uniform_real_distribution<float> tap(-0.2f, 0.2f);
-  std::vector<int16_t> samples(1024);
-  std::vector<float> taps(1024);
-  for (auto& s : samples) s = static_cast<int16_t>(sample(random));
+  // Each row its own stretch; the last row ends at the end of the memory,
+  // so a read past `count` shows under the address sanitizer.
+  constexpr int kMost = 1024;
+  std::vector<float> samples(kMost * kKitDotBatch);
+  std::vector<float> taps(kMost * kKitDotBatch);
+  for (auto& s : samples) s = static_cast<float>(sample(random));
   for (auto& t : taps) t = tap(random);
-  for (int count = 4; count <= 1024; count += 4) {
-    const float expected = DotS16F32Row_C(samples.data(), taps.data(), count);
-    for (KitDotRow row : fast) {
-      // Only the order of the additions differs.
-      EXPECT_NEAR(expected, row(samples.data(), taps.data(), count), 1e-5 * 32768 * std::sqrt(count)) << count;
+  for (int count = 4; count <= kMost; count += 4) {
+    KitDotBatch batch;
+    for (int k = 0; k < kKitDotBatch; ++k) {
+      const std::size_t start = samples.size() - static_cast<std::size_t>(kKitDotBatch - k) * kMost +
+                                static_cast<std::size_t>(kMost - count);
+      batch.samples[k] = samples.data() + start;
+      batch.taps[k] = taps.data() + start;
     }
+    float expected[kKitDotBatch];
+    DotF32Rows_C(batch, count, expected);
+    for (KitDotRows rows : fast) {
+      float sums[kKitDotBatch];
+      rows(batch, count, sums);
+      for (int k = 0; k < kKitDotBatch; ++k) {
+        // Only the order of the additions differs.
+        EXPECT_NEAR(expected[k], sums[k], 1e-5 * 32768 * std::sqrt(count)) << count << " row " << k;
+      }
+    }
+  }
+}
+
+// Each output computed on its own from the 16-bit samples and the designed
+// bank, in the C row's order of additions.
+std::vector<int16_t> DirectOutputs(const std::vector<int16_t>& src, int inRate, int outRate, int length, float gain,
+                                   long long firstSample, long long endSample) {
+  const int divisor = std::gcd(inRate, outRate);
+  const int phases = outRate / divisor;
+  const int step = inRate / divisor;
+  const int taps = KitResampleTaps(length);
+  std::vector<float> bank(static_cast<std::size_t>(phases) * taps);
+  KitDesignKaiserSincBank(bank.data(), phases, taps, 0.5 * 0.95f * std::min(1.0, static_cast<double>(outRate) / inRate),
+                          9.0);
+  std::vector<int16_t> outputs;
+  for (long long position = firstSample * phases; position / phases < endSample; position += step) {
+    const long long anchor = position / phases;
+    const float* row = bank.data() + (position % phases) * taps;
+    float sum = 0.0f;
+    for (int i = 0; i < taps; ++i) sum += static_cast<float>(src[anchor - taps / 2 + 1 + i]) * row[i];
+    outputs.push_back(static_cast<int16_t>(std::clamp(std::nearbyint(sum * gain), -32768.0f, 32767.0f)));
+  }
+  return outputs;
+}
+
+// One long call crosses several of the filter's conversion windows; the
+// scalar path matches the direct computation exactly, the vector paths to
+// within the rounding of a differently ordered sum.
+TEST(ResamplePolyphase, LongCallsMatchTheDirectFilter) {
+  struct Case {
+    int in, out, length, len;
+  };
+  const Case cases[] = {{44100, 48000, 64, 5000}, {48000, 22050, 61, 3333}, {8000, 48000, 128, 2100}};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  for (const Case& c : cases) {
+    std::vector<int16_t> src(static_cast<std::size_t>(c.len) + 200);
+    for (auto& s : src) s = static_cast<int16_t>(sample(random));
+    const std::vector<int16_t> expected = DirectOutputs(src, c.in, c.out, c.length, 0.98f, 70, 70 + c.len);
+    for (KitCpuLevel level : {KitCpuLevel::Scalar, KitCpuLevel::SSE2, KitCpuLevel::AVX2}) {
+      KitSelectKernels(level);
+      Filter filter(c.in, c.out, c.length);
+      std::vector<int16_t> dst(expected.size() + 8);
+      double time = 70;
+      int count = 0;
+      ASSERT_EQ(KIT_OK, KitResamplePolyphase16s(src.data(), c.len, dst.data(), 0.98f, &time, &count, filter.State()));
+      ASSERT_EQ(static_cast<int>(expected.size()), count) << c.in << "->" << c.out;
+      const int tolerance = level == KitCpuLevel::Scalar ? 0 : 1;
+      for (int k = 0; k < count; ++k) {
+        ASSERT_NEAR(expected[k], dst[k], tolerance) << c.in << "->" << c.out << " output " << k;
+      }
+    }
+    KitInitDispatch();
   }
 }
 
