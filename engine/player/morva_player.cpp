@@ -65,7 +65,12 @@ void CMorvaPlayer::FreePostedRequests() {
 DWORD CMorvaPlayer::ThreadProc(UINT_PTR) {
   DWORD wait = kIdleWaitMs;
   while (alive_) {
-    while (alive_ && ProcessCommands(wait) == 0) wait = 0;
+    // Once a command ran, the rest are taken without waiting; the wait
+    // itself is only the last step's to set.
+    if (ProcessCommands(wait) == 0) {
+      while (alive_ && ProcessCommands(0) == 0) {
+      }
+    }
     if (!alive_) break;
     const int step = Step();
     if (step < 0) {

@@ -64,7 +64,7 @@ class CMorvaPlayer final : public IMorvaPlayer,
   LONG Status();
   bool IsOpenForPlayback();
 
-  HRESULT OpenStreams();
+  HRESULT OpenStreams(int* videoIndex, int* audioIndex);
   HRESULT OpenSound(IMorvaVideoSound* hostSound, const VideoInfo& info, IMorvaVideoSound** opened);
   HRESULT FailOpen(HRESULT result);
 

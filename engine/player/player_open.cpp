@@ -74,7 +74,9 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
 
   VideoInfo info{};
   demuxer_->GetInfo(&info);
-  const HRESULT streams = OpenStreams();
+  int videoIndex = -1;
+  int audioIndex = -1;
+  const HRESULT streams = OpenStreams(&videoIndex, &audioIndex);
   if (FAILED(streams)) return FailOpen(streams);
 
   IMorvaVideoSound* sound = nullptr;
@@ -83,6 +85,8 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
   {
     XAutoLock guard(this);
     info_ = info;
+    videoIndex_ = videoIndex;
+    audioIndex_ = audioIndex;
     sound_ = sound;
   }
   SeekTo(0, MORVA_SEEK_TIME);
@@ -91,8 +95,9 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
 }
 
 // One context per stream the demultiplexer describes; every stream must
-// have a wrapper. The array and the indices change under the player lock.
-HRESULT CMorvaPlayer::OpenStreams() {
+// have a wrapper. The array grows under the player lock; the indices are
+// stored later, together with the information and the sound output.
+HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
   const int count = demuxer_->GetStreamCount();
   if (count <= 0) return S_OK;
   auto** contexts = new (std::nothrow) StreamContext*[static_cast<std::size_t>(count)];
@@ -132,8 +137,8 @@ HRESULT CMorvaPlayer::OpenStreams() {
       return setup;
     }
     XAutoLock guard(this);
-    if (choice.isVideo) videoIndex_ = contextCount_;
-    if (choice.isAudio) audioIndex_ = contextCount_;
+    if (choice.isVideo) *videoIndex = contextCount_;
+    if (choice.isAudio) *audioIndex = contextCount_;
     contexts_[contextCount_++] = context;
   }
   return S_OK;

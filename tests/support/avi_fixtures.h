@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// The ffmpeg-made files, by name without ".avi": mpeg1_mp2 (MPEG-1 video
-// tagged MPG1 with MPEG layer II audio), vp8_mp2, audio_only, video_only,
-// mpeg1_mp3 (layer III audio) and mpeg2_video.
+// The ffmpeg-made files (64x48, 25 pictures, stereo sound), by name without
+// ".avi": mpeg1_mp2 (MPEG-1 video tagged MPG1 with MPEG layer II audio),
+// vp8_mp2, audio_only, video_only, mpeg1_mp3 (layer III audio) and
+// mpeg2_video.
 std::vector<std::string> AviFixtureNames();
 std::string AviFixturePath(const std::string& name);
 std::string ReadWholeFile(const std::string& path);

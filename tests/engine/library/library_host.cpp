@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/avi_fixtures.h"
+
 LibraryHost::LibraryHost() {
   module_ = dlopen(MORVA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   if (module_ != nullptr) factory_ = reinterpret_cast<CreateMorvaVideo2Fn>(dlsym(module_, "CreateMorvaVideo2"));
@@ -14,12 +16,12 @@ LibraryHost::~LibraryHost() {
   if (module_ != nullptr) dlclose(module_);
 }
 
-std::string MoviePath(const std::string& name) { return std::string(MORVA_LIBRARY_MOVIES) + "/" + name; }
+std::string MoviePath(const std::string& name) { return AviFixturePath(name); }
 
 // The test paths are ASCII.
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::vector<unsigned char> ReferencePictures(const std::string& name) {
-  std::ifstream file(MoviePath(name), std::ios::binary);
+  std::ifstream file(std::string(MORVA_LIBRARY_REFERENCES) + "/" + name + ".yuv", std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

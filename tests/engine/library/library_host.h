@@ -21,7 +21,9 @@ class LibraryHost {
   CreateMorvaVideo2Fn factory_ = nullptr;
 };
 
+// A shared fixture by name without ".avi".
 std::string MoviePath(const std::string& name);
 std::u16string Wide(const std::string& text);
-// ffmpeg's own decoding of a movie's pictures, one yuv420p frame after another.
+// ffmpeg's own decoding of a fixture's pictures, one yuv420p frame after
+// another.
 std::vector<unsigned char> ReferencePictures(const std::string& name);

@@ -1,5 +1,5 @@
-// The library as a host sees it: libmorvavid.so loaded with dlopen, real
-// movies made by ffmpeg, and a sound output whose clock the test drives.
+// The library as a host sees it: libmorvavid.so loaded with dlopen, the
+// shared ffmpeg-made fixtures, and a sound output whose clock the test drives.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +14,8 @@
 namespace {
 
 constexpr LONGLONG kFrameTime = 400000;  // the movies run at 25 frames per second
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kWidth = 64;  // the fixtures' pictures, 25 of them
+constexpr int kHeight = 48;
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -120,12 +120,12 @@ TEST_F(LibraryTest, EachMovieKindOpensToItsStatusAndVideoInformation) {
     DWORD channels;
   };
   const Case cases[] = {
-      {"mpeg1_mp2.avi", S_OK, MORVA_STATUS_STOPPED, kWidth, 2},
-      {"vp8.avi", S_OK, MORVA_STATUS_STOPPED, kWidth, 0},
-      {"audio_only.avi", S_OK, MORVA_STATUS_STOPPED, 0, 2},
-      {"video_only.avi", S_OK, MORVA_STATUS_STOPPED, kWidth, 0},
-      {"mp3_audio.avi", E_FAIL, MORVA_STATUS_ERROR, 0, 0},
-      {"missing.avi", MORVA_E_OPEN_FAILED, MORVA_STATUS_ERROR, 0, 0},
+      {"mpeg1_mp2", S_OK, MORVA_STATUS_STOPPED, kWidth, 2},
+      {"vp8_mp2", S_OK, MORVA_STATUS_STOPPED, kWidth, 2},
+      {"audio_only", S_OK, MORVA_STATUS_STOPPED, 0, 2},
+      {"video_only", S_OK, MORVA_STATUS_STOPPED, kWidth, 0},
+      {"mpeg1_mp3", E_FAIL, MORVA_STATUS_ERROR, 0, 0},
+      {"missing", MORVA_E_OPEN_FAILED, MORVA_STATUS_ERROR, 0, 0},
   };
   Create(nullptr, nullptr);
   for (const Case& c : cases) {
@@ -144,7 +144,7 @@ TEST_F(LibraryTest, EachMovieKindOpensToItsStatusAndVideoInformation) {
     EXPECT_EQ(info.audioSamplesPerSecond, c.channels != 0 ? 44100u : 0u) << c.movie;
     if (c.width != 0) {
       EXPECT_EQ(info.rate / info.scale, 25u) << c.movie;
-      EXPECT_EQ(info.frameCount, 50) << c.movie;
+      EXPECT_EQ(info.frameCount, 25) << c.movie;
     }
   }
 }
@@ -152,13 +152,13 @@ TEST_F(LibraryTest, EachMovieKindOpensToItsStatusAndVideoInformation) {
 // Every picture the decoder hands out comes once, in order, with its
 // entry's time and number, and is ffmpeg's picture in the converter's RGB.
 TEST_F(LibraryTest, PlayingToTheEndDeliversEveryPictureAsFfmpegDecodesIt) {
-  for (const char* name : {"mpeg1_mp2", "vp8"}) {
+  for (const char* name : {"mpeg1_mp2", "vp8_mp2"}) {
     SCOPED_TRACE(name);
-    const std::vector<unsigned char> reference = ReferencePictures(std::string(name) + ".yuv");
+    const std::vector<unsigned char> reference = ReferencePictures(name);
     const std::size_t pictureBytes = kWidth * kHeight * 3 / 2;
     ASSERT_EQ(reference.size() % pictureBytes, 0u);
     Create(&reader_, &sound_);
-    ASSERT_EQ(Open(std::string(name) + ".avi"), S_OK);
+    ASSERT_EQ(Open(name), S_OK);
     ASSERT_EQ(object_->Play(), S_OK);
     std::vector<BYTE> pixels(kWidth * kHeight * 4);
     FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
@@ -189,10 +189,10 @@ TEST_F(LibraryTest, SeeksByTimeAndByFrameLandOnTheirFrames) {
     LONG mode;
     LONGLONG seekBase;
   };
-  const Case cases[] = {{10000000, MORVA_SEEK_TIME, 10000000}, {30, MORVA_SEEK_FRAME, 12000000},
-                        {1000, MORVA_SEEK_FRAME, 49 * kFrameTime}};
+  const Case cases[] = {{4000000, MORVA_SEEK_TIME, 4000000}, {15, MORVA_SEEK_FRAME, 6000000},
+                        {1000, MORVA_SEEK_FRAME, 24 * kFrameTime}};
   Create(nullptr, &sound_);
-  ASSERT_EQ(Open("video_only.avi"), S_OK);
+  ASSERT_EQ(Open("video_only"), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
   for (const Case& c : cases) {
     ASSERT_EQ(object_->Seek(c.position, c.mode), S_OK);
@@ -211,7 +211,7 @@ TEST_F(LibraryTest, SeeksByTimeAndByFrameLandOnTheirFrames) {
 
 TEST_F(LibraryTest, PauseHoldsTheSilentOutputsClock) {
   Create(nullptr, nullptr);
-  ASSERT_EQ(Open("video_only.avi"), S_OK);
+  ASSERT_EQ(Open("video_only"), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
   std::vector<BYTE> pixels(kWidth * kHeight * 4);
   FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
@@ -232,7 +232,7 @@ TEST_F(LibraryTest, TheHostsReaderAndSoundOutputAreUsedAndHeld) {
   Create(&reader_, &sound_);
   EXPECT_EQ(reader_.References(), 1);
   EXPECT_EQ(sound_.References(), 1);
-  ASSERT_EQ(Open("mpeg1_mp2.avi"), S_OK);
+  ASSERT_EQ(Open("mpeg1_mp2"), S_OK);
   EXPECT_GT(reader_.Reads(), 0);
   EXPECT_GE(reader_.References(), 1);
   EXPECT_EQ(sound_.Calls().front(), "Open 2 44100 cb");
@@ -244,22 +244,22 @@ TEST_F(LibraryTest, TheHostsReaderAndSoundOutputAreUsedAndHeld) {
 TEST_F(LibraryTest, AHostSoundOutputThatFailsToOpenIsReplacedByTheSilentOne) {
   sound_.FailOpen(true);
   Create(nullptr, &sound_);
-  EXPECT_EQ(Open("mpeg1_mp2.avi"), S_OK);
+  EXPECT_EQ(Open("mpeg1_mp2"), S_OK);
   EXPECT_EQ(Status(), MORVA_STATUS_STOPPED);
   EXPECT_EQ(sound_.References(), 1);
 }
 
 TEST_F(LibraryTest, PostedOpensReportThroughTheStatus) {
   Create(nullptr, nullptr);
-  ASSERT_EQ(Open("video_only.avi", TRUE), S_OK);
+  ASSERT_EQ(Open("video_only", TRUE), S_OK);
   EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_STOPPED; }));
-  ASSERT_EQ(Open("missing.avi", TRUE), S_OK);
+  ASSERT_EQ(Open("missing", TRUE), S_OK);
   EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
 }
 
 TEST_F(LibraryTest, PathsOf260CharactersAreRefusedAndLeaveTheMovieOpen) {
   Create(nullptr, nullptr);
-  ASSERT_EQ(Open("video_only.avi"), S_OK);
+  ASSERT_EQ(Open("video_only"), S_OK);
   const std::u16string tooLong(260, u'a');
   EXPECT_EQ(object_->Open(tooLong.c_str(), FALSE), E_INVALIDARG);
   EXPECT_EQ(object_->Open(nullptr, FALSE), E_INVALIDARG);
@@ -270,7 +270,7 @@ TEST_F(LibraryTest, PathsOf260CharactersAreRefusedAndLeaveTheMovieOpen) {
 
 TEST_F(LibraryTest, FramesOfAnotherSizeAreRefusedAndConsumeNothing) {
   Create(nullptr, &sound_);
-  ASSERT_EQ(Open("video_only.avi"), S_OK);
+  ASSERT_EQ(Open("video_only"), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
   // The MPEG-1 decoder holds one picture, so the first one comes out with
   // the second packet and carries its time.

@@ -1,5 +1,6 @@
 #include "fake_components.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -127,7 +128,13 @@ class FakeColorConverter final : public FakeComponent<IColorConverter> {
     if (dstFormat_ != CORE_PIXFMT_RGB32) return S_OK;
     for (int row = 0; row < height_; ++row) {
       for (int column = 0; column < width_; ++column) {
-        std::memset(dstPlanes[0] + (row * dstPitches[0] + column) * 4, srcPlanes[0][row * srcPitches[0] + column], 4);
+        const BYTE y = srcPlanes[0][row * srcPitches[0] + column];
+        // As the real converter, only height / 2 chroma rows are read.
+        const int chromaRow = std::min(row / 2, height_ / 2 - 1);
+        const BYTE u = srcPlanes[1][chromaRow * srcPitches[1] + column / 2];
+        const BYTE v = srcPlanes[2][chromaRow * srcPitches[2] + column / 2];
+        const BYTE pixel[4] = {y, u, v, y};
+        std::memcpy(dstPlanes[0] + (row * dstPitches[0] + column) * 4, pixel, 4);
       }
     }
     return S_OK;

@@ -38,6 +38,6 @@ void RemoveFakeTable();
 // Audio fake: every byte of a packet is one MPEG frame of `kFrameBytes`
 // PCM bytes whose samples carry that byte; frames are held until drained.
 //
-// Colour-converter fake: writes the Y sample of each pixel into every byte
-// of the destination pixel (top row first), for RGB32 only.
+// Colour-converter fake: writes each pixel as the bytes Y, U, V, Y of its
+// samples (top row first), for RGB32 only.
 inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples

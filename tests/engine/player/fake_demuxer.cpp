@@ -48,6 +48,10 @@ class FakeDemuxer final : public XUnknownObject<IMorvaDemuxer> {
   }
   int STDMETHODCALLTYPE GetStreamCount() override { return static_cast<int>(script_.types.size()); }
   HRESULT STDMETHODCALLTYPE ReadPacket(MediaPacket* packet) override {
+    if (failedReads_ < script_.failReads) {
+      ++failedReads_;
+      return E_FAIL;
+    }
     if (next_ >= script_.packets.size()) {
       packet->stream = -1;
       return S_FALSE;
@@ -85,6 +89,7 @@ class FakeDemuxer final : public XUnknownObject<IMorvaDemuxer> {
  private:
   DemuxerScript script_;
   std::size_t next_ = 0;
+  int failedReads_ = 0;
 };
 
 }  // namespace

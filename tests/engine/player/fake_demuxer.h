@@ -23,6 +23,7 @@ struct DemuxerScript {
   VideoInfo info{};
   bool failOpen = false;
   bool holdOpen = false;  // the first Open waits until ReleaseHeldOpen
+  int failReads = 0;      // the first reads of each demultiplexer fail
 };
 
 // The script the next demultiplexers serve.

@@ -1,109 +1,10 @@
-// The player through the library object, over a scripted demultiplexer and
-// fake decoder components, with a sound output whose clock the test drives.
-#include <gtest/gtest.h>
-
+// Commands, lifecycle and the audio feed of the player.
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "support/driven_sound.h"
-#include "engine/base/x_unknown.h"
-#include "engine/morvavid_main.h"
 #include "engine/player/morva_player.h"
-#include "fake_components.h"
-#include "fake_demuxer.h"
-#include "support/host_file_reader.h"
-#include "media_types.h"
+#include "player_fixture.h"
 
 namespace {
-
-constexpr LONGLONG kFrameTime = 400000;  // 25 frames per second
-constexpr int kWidth = 32;
-constexpr int kHeight = 16;
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-ScriptedPacket VideoPacket(LONGLONG entry, BYTE value, int last = 0) {
-  return {0, entry, entry * kFrameTime, (entry + 1) * kFrameTime, {value, 0x55}, last};
-}
-
-class PlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetFakes();
-    InstallFakeTable();
-    liveAtStart_ = XBaseObject::LiveObjectCount();
-  }
-  void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    object_ = nullptr;
-    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
-    EXPECT_EQ(XBaseObject::LiveObjectCount(), liveAtStart_);
-    EXPECT_EQ(sound_.References(), 0);
-    EXPECT_EQ(reader_.References(), 0);
-    RemoveFakeTable();
-  }
-
-  // A video stream (and an audio stream when `audio`) with `frames` pictures.
-  void ScriptMovie(int frames, bool audio) {
-    script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
-    script_.info = {kWidth, kHeight, 25, 1, 0, 0, frames * kFrameTime, frames};
-    if (audio) {
-      script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
-      script_.info.audioSamplesPerSecond = 44100;
-      script_.info.audioChannels = 2;
-    }
-    for (int i = 0; i < frames; ++i) {
-      script_.packets.push_back(VideoPacket(i, static_cast<BYTE>(i + 1), i == frames - 1));
-      if (audio) script_.packets.push_back({1, i, i * kFrameTime, (i + 1) * kFrameTime, {1}, i == frames - 1});
-    }
-  }
-
-  HRESULT Create() { return CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object_, &reader_, &sound_); }
-
-  HRESULT OpenScript(BOOL async = FALSE) {
-    SetDemuxerScript(script_);
-    if (object_ == nullptr && FAILED(Create())) return E_FAIL;
-    return object_->Open(u"movie.avi", async);
-  }
-
-  LONG Status() {
-    LONG status = 99;
-    object_->GetStatus(&status);
-    return status;
-  }
-
-  // Waits until the frame at `start` is due, checks that it is due exactly
-  // from `start` on, and takes it.
-  FrameRequest TakeFrameAt(LONGLONG start, std::vector<BYTE>* pixels) {
-    pixels->assign(kWidth * kHeight * 4, 0);
-    FrameRequest request{pixels->data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
-    sound_.SetClock(start);
-    EXPECT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << start;
-    sound_.SetClock(start - 1);
-    EXPECT_FALSE(object_->IsNextFrame()) << start;
-    sound_.SetClock(start);
-    EXPECT_TRUE(object_->IsNextFrame()) << start;
-    EXPECT_EQ(object_->GetFrame(&request, FALSE), S_OK);
-    return request;
-  }
-
-  DemuxerScript script_;
-  DrivenSound sound_;
-  HostFileReader reader_;
-  IMorvaVideo2* object_ = nullptr;
-  LONG liveAtStart_ = 0;
-};
 
 TEST_F(PlayerTest, PacketsWaitInPresentationOrderAcrossStreams) {
   script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
@@ -265,6 +166,56 @@ TEST_F(PlayerTest, TheAudioFeedDeliversBlocksWholeAndInOrderThenSilence) {
   ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
   const std::vector<BYTE> silence = sound_.Pull(1000);
   EXPECT_EQ(silence, std::vector<BYTE>(4000, 0));
+  sound_.SetClock(LONGLONG{1} << 40);
+  EXPECT_FALSE(object_->IsNextFrame());
+  ASSERT_EQ(object_->Pause(TRUE), S_OK);
+  EXPECT_FALSE(object_->IsNextFrame());
+}
+
+// The seek drops the rest of the block being played along with the queue.
+TEST_F(PlayerTest, AfterASeekTheFirstAudioIsTheFirstBlockDecodedAfterThePoint) {
+  script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+  script_.info = {0, 0, 0, 0, 44100, 2, 3000000, 0};
+  script_.packets = {{0, 0, 0, 1000000, {1}, 0}, {0, 1, 1000000, 2000000, {2}, 0}, {0, 2, 2000000, 3000000, {3}, 1}};
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  std::vector<BYTE> pcm;
+  ASSERT_TRUE(WaitFor([&] {
+    pcm = sound_.Pull(100);
+    return !pcm.empty();
+  }));
+  EXPECT_EQ(pcm.front(), 1);
+  ASSERT_EQ(object_->Seek(2000000, MORVA_SEEK_TIME), S_OK);
+  ASSERT_TRUE(WaitFor([&] {
+    pcm = sound_.Pull(100);
+    return !pcm.empty();
+  }));
+  EXPECT_EQ(pcm, std::vector<BYTE>(400, 3));
+}
+
+// Synchronous codes other than the commands' run nothing and fail; posted
+// ones are dropped and the worker goes on.
+TEST_F(PlayerTest, UnknownCommandCodesRunNothing) {
+  ScriptMovie(2, false);
+  SetDemuxerScript(script_);
+  auto* player = new CMorvaPlayer;
+  player->AddRef();
+  EXPECT_EQ(player->SendCommand(42, 0, 0), E_FAIL);
+  EXPECT_EQ(player->SendCommand(-1, 0, 0), E_FAIL);
+  EXPECT_EQ(player->PostCommand(PLAYER_CMD_QUIT, 0, 0), S_OK);
+  EXPECT_EQ(player->PostCommand(42, 0, 0), S_OK);
+  auto* request = new OpenRequest{};
+  request->path[0] = u'm';
+  request->hostReader = &reader_;
+  request->hostSound = &sound_;
+  ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, reinterpret_cast<UINT_PTR>(request), 0), S_OK);
+  EXPECT_TRUE(WaitFor([&] {
+    LONG status = 0;
+    player->GetStatus(&status);
+    return status == MORVA_STATUS_STOPPED;
+  }));
+  EXPECT_EQ(player->SendCommand(PLAYER_CMD_PLAY, 0, 0), S_OK);
+  player->Release();
 }
 
 TEST_F(PlayerTest, APostedOpenThatFailsLeavesTheErrorStatus) {

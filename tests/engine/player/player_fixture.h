@@ -1,0 +1,104 @@
+// The player through the library object, over a scripted demultiplexer and
+// fake decoder components, with a sound output whose clock the test drives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/x_unknown.h"
+#include "engine/morvavid_main.h"
+#include "fake_components.h"
+#include "fake_demuxer.h"
+#include "media_types.h"
+#include "support/driven_sound.h"
+#include "support/host_file_reader.h"
+
+inline constexpr LONGLONG kFrameTime = 400000;  // 25 frames per second
+inline constexpr int kWidth = 32;
+inline constexpr int kHeight = 16;
+
+inline bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline ScriptedPacket VideoPacket(LONGLONG entry, BYTE value, int last = 0) {
+  return {0, entry, entry * kFrameTime, (entry + 1) * kFrameTime, {value, 0x55}, last};
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFakes();
+    InstallFakeTable();
+    liveAtStart_ = XBaseObject::LiveObjectCount();
+  }
+  void TearDown() override {
+    if (object_ != nullptr) object_->Release();
+    object_ = nullptr;
+    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
+    EXPECT_EQ(XBaseObject::LiveObjectCount(), liveAtStart_);
+    EXPECT_EQ(sound_.References(), 0);
+    EXPECT_EQ(reader_.References(), 0);
+    RemoveFakeTable();
+  }
+
+  // A video stream (and an audio stream when `audio`) with `frames` pictures.
+  void ScriptMovie(int frames, bool audio) {
+    script_.types.push_back(VideoType(FOURCC_MPG1, kWidth, kHeight));
+    script_.info = {kWidth, kHeight, 25, 1, 0, 0, frames * kFrameTime, frames};
+    if (audio) {
+      script_.types.push_back(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+      script_.info.audioSamplesPerSecond = 44100;
+      script_.info.audioChannels = 2;
+    }
+    for (int i = 0; i < frames; ++i) {
+      script_.packets.push_back(VideoPacket(i, static_cast<BYTE>(i + 1), i == frames - 1));
+      if (audio) script_.packets.push_back({1, i, i * kFrameTime, (i + 1) * kFrameTime, {1}, i == frames - 1});
+    }
+  }
+
+  HRESULT Create() { return CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object_, &reader_, &sound_); }
+
+  HRESULT OpenScript(BOOL async = FALSE) {
+    SetDemuxerScript(script_);
+    if (object_ == nullptr && FAILED(Create())) return E_FAIL;
+    return object_->Open(u"movie.avi", async);
+  }
+
+  LONG Status() {
+    LONG status = 99;
+    object_->GetStatus(&status);
+    return status;
+  }
+
+  // Waits until the frame at `start` is due, checks that it is due exactly
+  // from `start` on, and takes it.
+  FrameRequest TakeFrameAt(LONGLONG start, std::vector<BYTE>* pixels) {
+    pixels->assign(kWidth * kHeight * 4, 0);
+    FrameRequest request{pixels->data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
+    sound_.SetClock(start);
+    EXPECT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << start;
+    sound_.SetClock(start - 1);
+    EXPECT_FALSE(object_->IsNextFrame()) << start;
+    sound_.SetClock(start);
+    EXPECT_TRUE(object_->IsNextFrame()) << start;
+    EXPECT_EQ(object_->GetFrame(&request, FALSE), S_OK);
+    return request;
+  }
+
+  DemuxerScript script_;
+  DrivenSound sound_;
+  HostFileReader reader_;
+  IMorvaVideo2* object_ = nullptr;
+  LONG liveAtStart_ = 0;
+};
