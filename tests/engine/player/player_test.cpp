@@ -1,4 +1,6 @@
 // Commands, lifecycle and the audio feed of the player.
+#include <gmock/gmock.h>
+
 #include <atomic>
 
 #include "engine/player/morva_player.h"
@@ -67,7 +69,9 @@ TEST_F(PlayerTest, SeeksByFrameAndTimeClampAndSetTheSeekBase) {
   EXPECT_EQ(seeks[2], 199);
   EXPECT_EQ(seeks[3], 0);
   EXPECT_EQ(seeks[4], script_.info.duration);
-  EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+  // A seek to the end keeps playing, and the worker's next step may already
+  // have found the end of the data.
+  EXPECT_THAT(Status(), ::testing::AnyOf(MORVA_STATUS_PLAYING, MORVA_STATUS_ENDED));
 }
 
 TEST_F(PlayerTest, BlocksAreTimedFromTheSeekPointInUnitsOf256) {
