@@ -16,9 +16,10 @@ int MPEG2VideoDecoder::Init(const VideoDecoderParams& params) {
   }
   packet_.reset(av_packet_alloc());
   frame_.reset(av_frame_alloc());
+  delivered_.reset(av_frame_alloc());
   // Damage is concealed, as a player wants, not refused.
   context_ = OpenAvDecoder(avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO), params.numThreads, AV_EF_CRCCHECK);
-  if (!packet_ || !frame_ || !context_) {
+  if (!packet_ || !frame_ || !delivered_ || !context_) {
     Close();
     return KIT_ERR_FAILED;
   }
@@ -37,9 +38,12 @@ int MPEG2VideoDecoder::Close() {
   context_.reset();
   packet_.reset();
   frame_.reset();
+  delivered_.reset();
+  pool_.Detach();
   params_ = {};
   sequenceSeen_ = false;
   draining_ = false;
+  poolAttached_ = false;
   return KIT_OK;
 }
 
@@ -68,9 +72,37 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   return sent < 0 && sent != AVERROR(EAGAIN) ? KIT_ERR_FAILED : KIT_OK;
 }
 
-int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output) {
+int MPEG2VideoDecoder::Deliver(VideoData& output, BYTE** picture) {
+  const AVFrame& frame = *frame_;
+  PlanarLayout layout;
+  if (PlanarLayoutOf(output, &layout) && IsLaidOutAs(frame, layout)) {
+    av_frame_unref(delivered_.get());
+    av_frame_move_ref(delivered_.get(), frame_.get());
+    *picture = delivered_->data[0];
+    return KIT_OK;
+  }
+  if (frame.format != AV_PIX_FMT_YUV420P) return KIT_ERR_UNSUPPORTED;
+  const Planar420Source source{{frame.data[0], frame.data[1], frame.data[2]},
+                               {frame.linesize[0], frame.linesize[1], frame.linesize[2]},
+                               frame.width,
+                               frame.height};
+  const int status = ConvertPlanar420(source, output);
+  if (status != KIT_OK) return status;
+  av_frame_unref(delivered_.get());
+  *picture = output.PlanePointer(0);
+  return KIT_OK;
+}
+
+int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE** picture) {
   if (!context_) return KIT_ERR_NOT_INITIALIZED;
-  if (output == nullptr) return KIT_ERR_INVALID_PARAMS;
+  if (output == nullptr || picture == nullptr) return KIT_ERR_INVALID_PARAMS;
+  if (!poolAttached_) {
+    // The layout is fixed before the first picture: libavcodec keeps the
+    // pitches it saw first for the whole stream.
+    PlanarLayout layout;
+    if (PlanarLayoutOf(*output, &layout)) pool_.Attach(*context_, layout);
+    poolAttached_ = true;
+  }
   if (input != nullptr && input->DataSize() > 0) {
     if (input->DataSize() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
       return KIT_ERR_INVALID_PARAMS;
@@ -84,15 +116,7 @@ int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output) {
   const int received = avcodec_receive_frame(context_.get(), frame_.get());
   if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return KIT_ERR_NOT_ENOUGH_DATA;
   if (received < 0) return KIT_ERR_FAILED;
-  const AVFrame& frame = *frame_;
-  int status = KIT_ERR_UNSUPPORTED;
-  if (frame.format == AV_PIX_FMT_YUV420P) {
-    const Planar420Source source{{frame.data[0], frame.data[1], frame.data[2]},
-                                 {frame.linesize[0], frame.linesize[1], frame.linesize[2]},
-                                 frame.width,
-                                 frame.height};
-    status = ConvertPlanar420(source, *output);
-  }
+  const int status = Deliver(*output, picture);
   av_frame_unref(frame_.get());
   return status;
 }

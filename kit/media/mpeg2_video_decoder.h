@@ -13,13 +13,17 @@
 //   and is not decoded;
 // - a call without data puts libavcodec into draining and hands out one
 //   held picture per call; data after that starts a fresh decode;
-// - the picture is converted into the output VideoData's colour format and
-//   layout (ConvertPlanar420);
+// - the picture is delivered in the output VideoData's colour format and
+//   layout: a planar output picture of the first call's layout is decoded
+//   straight into pooled buffers of that layout (PlanarPicturePool) and
+//   handed out as it is; anything else is converted into the output
+//   picture's own buffer (ConvertPlanar420);
 // - time stamps are neither set nor read.
 #pragma once
 
 #include "kit/media/av_handles.h"
 #include "kit/media/media_data.h"
+#include "kit/media/planar_picture_pool.h"
 #include "kit/media/video_data.h"
 
 inline constexpr int KIT_STREAM_MPEG1_VIDEO = 17;
@@ -37,18 +41,27 @@ class MPEG2VideoDecoder {
   // every stream type but KIT_STREAM_MPEG1_VIDEO.
   int Init(const VideoDecoderParams& params);
   int GetInfo(VideoDecoderParams* info) const;
-  // Takes the whole of `input`'s data; null or empty input drains.
-  int GetFrame(MediaData* input, VideoData* output);
+  // Takes the whole of `input`'s data; null or empty input drains. On
+  // KIT_OK `*picture` is the start of a buffer that holds the picture in
+  // `output`'s layout: `output`'s own buffer, or one the decoder holds. It
+  // stays valid and unchanged until a later call delivers a picture, or
+  // Close or Init.
+  int GetFrame(MediaData* input, VideoData* output, BYTE** picture);
   int Close();
   bool HasInstance() const { return context_ != nullptr; }
 
  private:
   int SendPacket(MediaData& input);
+  int Deliver(VideoData& output, BYTE** picture);
 
   VideoDecoderParams params_;
   bool sequenceSeen_ = false;
   bool draining_ = false;
+  bool poolAttached_ = false;
+  // Declared before the context, so that the context goes first.
+  PlanarPicturePool pool_;
   AvCodecContextPtr context_;
   AvPacketPtr packet_;
   AvFramePtr frame_;
+  AvFramePtr delivered_;  // the picture handed out without a copy
 };

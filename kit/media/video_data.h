@@ -42,6 +42,9 @@ class VideoData {
   int Height() const { return height_; }
   int PlaneCount() const { return planeCount_; }
   BYTE* PlanePointer(int plane) const { return planeOffset_[plane] >= 0 && buffer_ ? buffer_ + planeOffset_[plane] : nullptr; }
+  // Bytes from the start of the buffer to the plane; -1 for a plane the
+  // picture does not have.
+  std::ptrdiff_t PlaneOffset(int plane) const { return planeOffset_[plane]; }
   int PlanePitch(int plane) const { return pitch_[plane]; }
   int PlaneWidth(int plane) const { return planeWidth_[plane]; }
   int PlaneHeight(int plane) const { return planeHeight_[plane]; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "kit/media/mpeg_video_syntax.h"
 #include "tests/core/codec/codec_fixtures.h"
@@ -88,24 +89,37 @@ class MpegVideoStreams : public ScratchSuite {
 struct ComparisonCase {
   const char* name;
   const char* options;
+  int width;
+  int height;
 };
 
+std::size_t PictureBytes(int width, int height) {
+  return static_cast<std::size_t>(width) * height + 2 * static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
+}
+
 // Bit-exact: both sides run the same libavcodec decoder with the same
-// IDCT on this machine, so any difference is a fault of ours.
+// IDCT on this machine, so any difference is a fault of ours. The sizes
+// cover pictures decoded straight into the output layout (256x192, odd
+// 255x96) and those copied into it (rows or pitch unfit for libavcodec).
 TEST_F(MpegVideoStreams, PicturesEqualTheFfmpegProgramsDecoding) {
   const ComparisonCase cases[] = {
-      {"b_pictures", "-c:v mpeg1video -q:v 4 -g 12 -bf 2"},
-      {"no_b_pictures", "-c:v mpeg1video -q:v 4 -g 12 -bf 0"},
-      {"one_gop", "-c:v mpeg1video -q:v 6 -g 100 -bf 1"},
+      {"b_pictures", "-c:v mpeg1video -q:v 4 -g 12 -bf 2", kWidth, kHeight},
+      {"no_b_pictures", "-c:v mpeg1video -q:v 4 -g 12 -bf 0", kWidth, kHeight},
+      {"one_gop", "-c:v mpeg1video -q:v 6 -g 100 -bf 1", kWidth, kHeight},
+      {"direct", "-c:v mpeg1video -q:v 4 -g 12 -bf 2", 256, 192},
+      {"direct_odd_width", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 255, 96},
+      {"copied_rows", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 250, 100},
+      {"copied_pitch", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 257, 64},
   };
   for (const ComparisonCase& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes reference;
-    const std::vector<Bytes> packets = Encode(c.name, c.options, &reference);
-    auto decoder = MakeDecoder();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::vector<Bytes> packets = Encode(c.name, c.options, &reference, size);
+    auto decoder = MakeDecoder(c.width, c.height);
     ASSERT_TRUE(decoder);
     const Decoded decoded = DecodeAll(*decoder, packets);
-    const std::size_t pictureBytes = kWidth * kHeight * 3 / 2;
+    const std::size_t pictureBytes = PictureBytes(c.width, c.height);
     ASSERT_EQ(reference.size(), kPictures * pictureBytes);
     ASSERT_EQ(decoded.pictures.size(), static_cast<std::size_t>(kPictures));
     // One picture per call once the first reference picture is held back.
@@ -114,6 +128,68 @@ TEST_F(MpegVideoStreams, PicturesEqualTheFfmpegProgramsDecoding) {
       EXPECT_EQ(std::memcmp(decoded.pictures[i].data(), reference.data() + i * pictureBytes, pictureBytes), 0)
           << "picture " << i;
     }
+  }
+}
+
+// Drain and restart, a format change and back, re-Init while a picture is
+// out, Reset and Init: every YV12 picture still equals the reference.
+TEST_F(MpegVideoStreams, RestartsAndFormatChangesKeepPicturesRight) {
+  for (const auto& [width, height] : {std::pair{256, 192}, std::pair{kWidth, kHeight}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    Bytes reference;
+    const std::vector<Bytes> packets = Encode("restarts" + size, "-c:v mpeg1video -q:v 4 -g 6 -bf 2", &reference, size);
+    ASSERT_EQ(packets.size(), static_cast<std::size_t>(kPictures));
+    const std::size_t pictureBytes = PictureBytes(width, height);
+    auto decoder = MakeDecoder(width, height);
+    ASSERT_TRUE(decoder);
+    const auto expectPicture = [&](const VideoFrameDesc& frame, int index) {
+      EXPECT_EQ(std::memcmp(PackedYuv420(frame).data(), reference.data() + index * pictureBytes, pictureBytes), 0)
+          << "picture " << index;
+    };
+    // Feeds packets [from, to) and checks each picture, which lags one behind.
+    const auto feed = [&](std::size_t from, std::size_t to, int format) {
+      for (std::size_t i = from; i < to; ++i) {
+        VideoFrameDesc frame = Request(format);
+        const HRESULT hr = decoder->Decode(packets[i].data(), static_cast<int>(packets[i].size()), &frame);
+        if (i == from) {
+          EXPECT_EQ(hr, S_FALSE);
+        } else if (hr != S_OK) {
+          ADD_FAILURE() << "packet " << i;
+        } else if (format == CORE_PIXFMT_YV12) {
+          expectPicture(frame, static_cast<int>(i) - 1);
+        }
+      }
+    };
+    const auto drain = [&](int firstIndex) {
+      VideoFrameDesc frame = Request(CORE_PIXFMT_YV12);
+      int index = firstIndex;
+      while (decoder->Decode(nullptr, 0, &frame) == S_OK) expectPicture(frame, index++);
+      EXPECT_EQ(index, kPictures);
+    };
+    feed(0, 6, CORE_PIXFMT_YV12);
+    // RGB32 for a while, then YV12 again without a restart.
+    for (std::size_t i = 6; i < 9; ++i) {
+      VideoFrameDesc frame = Request(CORE_PIXFMT_RGB32);
+      ASSERT_EQ(decoder->Decode(packets[i].data(), static_cast<int>(packets[i].size()), &frame), S_OK);
+      EXPECT_EQ(frame.pitch[0], width * 4);
+    }
+    for (std::size_t i = 9; i < packets.size(); ++i) {
+      VideoFrameDesc frame = Request(CORE_PIXFMT_YV12);
+      ASSERT_EQ(decoder->Decode(packets[i].data(), static_cast<int>(packets[i].size()), &frame), S_OK);
+      expectPicture(frame, static_cast<int>(i) - 1);
+    }
+    drain(kPictures - 1);
+    feed(0, packets.size(), CORE_PIXFMT_YV12);
+    drain(kPictures - 1);
+    // Init again while the last picture is still described, then Reset and Init.
+    const FrameSize frameSize{width, height};
+    ASSERT_EQ(decoder->Init(&frameSize), S_OK);
+    feed(0, 10, CORE_PIXFMT_YV12);
+    ASSERT_EQ(decoder->Reset(), S_OK);
+    ASSERT_EQ(decoder->Init(&frameSize), S_OK);
+    feed(0, packets.size(), CORE_PIXFMT_YV12);
+    drain(kPictures - 1);
   }
 }
 

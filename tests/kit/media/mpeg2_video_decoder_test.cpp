@@ -1,0 +1,93 @@
+#include "kit/media/mpeg2_video_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kit/media/media_status.h"
+#include "tests/core/codec/codec_fixtures.h"
+
+namespace {
+
+constexpr int kPictures = 12;
+
+std::vector<Bytes> EncodeMpeg1(const ScratchFolder& folder, int width, int height) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string stream = folder.File(size + ".m1v");
+  EXPECT_TRUE(RunFfmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25 -frames:v " + std::to_string(kPictures) +
+                        " -c:v mpeg1video -q:v 4 -g 6 -bf 2 -f rawvideo " + stream));
+  return SplitMpegVideoPictures(ReadBytes(stream));
+}
+
+struct Yv12Decoder {
+  MPEG2VideoDecoder decoder;
+  VideoData output;
+  MediaData input;
+
+  Yv12Decoder(int width, int height) {
+    output.SetAlignment(16);
+    EXPECT_EQ(output.Init(width, height, VideoColorFormat::YV12), KIT_OK);
+    EXPECT_EQ(output.Alloc(), KIT_OK);
+    VideoDecoderParams params;
+    params.width = width;
+    params.height = height;
+    params.streamType = KIT_STREAM_MPEG1_VIDEO;
+    EXPECT_EQ(decoder.Init(params), KIT_OK);
+  }
+
+  int Decode(const Bytes* packet, BYTE** picture) {
+    if (packet == nullptr) return decoder.GetFrame(nullptr, &output, picture);
+    input.SetBuffer(const_cast<BYTE*>(packet->data()), packet->size(), packet->size());
+    return decoder.GetFrame(&input, &output, picture);
+  }
+};
+
+// Pictures libavcodec can decode in the output layout are handed out from
+// the decoder's own buffers; the rest are copied into the output picture.
+TEST(Mpeg2VideoDecoder, DecodesInPlaceOnlyWhereLibavcodecCanUseTheLayout) {
+  ScratchFolder folder;
+  const struct {
+    int width, height;
+    bool inPlace;
+  } cases[] = {
+      {640, 480, true}, {255, 96, true}, {176, 144, false},  // 144 rows: libavcodec writes 160
+      {257, 64, false},                                        // pitch 288 is not a multiple of its 64
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<Bytes> packets = EncodeMpeg1(folder, c.width, c.height);
+    ASSERT_GE(packets.size(), 3u);
+    Yv12Decoder d(c.width, c.height);
+    BYTE* picture = nullptr;
+    EXPECT_EQ(d.Decode(&packets[0], &picture), KIT_ERR_NOT_ENOUGH_DATA);
+    for (std::size_t i = 1; i < packets.size(); ++i) {
+      ASSERT_EQ(d.Decode(&packets[i], &picture), KIT_OK);
+      EXPECT_EQ(picture != d.output.PlanePointer(0), c.inPlace) << i;
+    }
+  }
+}
+
+// A picture handed out stays intact while later calls decode without
+// delivering: here the restart after draining decodes an I picture into a
+// pooled buffer and reports "more input needed".
+TEST(Mpeg2VideoDecoder, ADeliveredPictureStaysUntilTheNextOneIsDelivered) {
+  ScratchFolder folder;
+  const std::vector<Bytes> packets = EncodeMpeg1(folder, 256, 192);
+  ASSERT_GE(packets.size(), 3u);
+  Yv12Decoder d(256, 192);
+  BYTE* picture = nullptr;
+  BYTE* last = nullptr;
+  for (const Bytes& packet : packets) {
+    if (d.Decode(&packet, &picture) == KIT_OK) last = picture;
+  }
+  while (d.Decode(nullptr, &picture) == KIT_OK) last = picture;
+  ASSERT_NE(last, nullptr);
+  const Bytes kept(last, last + d.output.BufferSize());
+  EXPECT_EQ(d.Decode(&packets[0], &picture), KIT_ERR_NOT_ENOUGH_DATA);
+  EXPECT_EQ(std::memcmp(kept.data(), last, kept.size()), 0);
+  // Close lets go of it; the decoder starts afresh after Init.
+  ASSERT_EQ(d.decoder.Close(), KIT_OK);
+  EXPECT_EQ(d.Decode(&packets[0], &picture), KIT_ERR_NOT_INITIALIZED);
+}
+
+}  // namespace
