@@ -29,9 +29,11 @@ bool Contains(const int (&values)[N], int value) {
   return std::find(std::begin(values), std::end(values), value) != std::end(values);
 }
 
+// The encoder works in whole kilobits per second: the rest is dropped.
+int Kilobits(int bitRate) { return bitRate / 1000; }
+
 bool BitRateAllowed(int layer, int sampleRate, int bitRate) {
-  if (bitRate % 1000 != 0) return false;
-  const int kilobits = bitRate / 1000;
+  const int kilobits = Kilobits(bitRate);
   if (sampleRate < kLowestMpeg1Rate) return Contains(kLowRateLayer23Rates, kilobits);
   return layer == 2 ? Contains(kMpeg1Layer2Rates, kilobits) : Contains(kMpeg1Layer3Rates, kilobits);
 }
@@ -62,7 +64,8 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
   AVCodecContext& c = *session_.context;
   AVFrame& frame = *session_.frame;
   c.sample_rate = params.sampleRate;
-  c.bit_rate = params.bitRate;
+  const int bitRate = Kilobits(params.bitRate) * 1000;
+  c.bit_rate = bitRate;
   av_channel_layout_default(&c.ch_layout, params.channels);
   // libmp3lame takes planar samples, mp2 interleaved ones.
   c.sample_fmt = params.layer == 3 ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
@@ -80,7 +83,7 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
   if (av_channel_layout_copy(&frame.ch_layout, &c.ch_layout) < 0 || av_frame_get_buffer(&frame, 0) < 0)
     return KIT_ERR_ALLOC;
   // The longest frame: bit rate x frame duration, plus the padding byte.
-  maxFrameBytes_ = static_cast<std::size_t>(std::int64_t{samplesPerFrame_} / 8 * params.bitRate / params.sampleRate + 1);
+  maxFrameBytes_ = static_cast<std::size_t>(std::int64_t{samplesPerFrame_} / 8 * bitRate / params.sampleRate + 1);
   if (params.layer == 3) maxFrameBytes_ += kLayer3Slack;
   return KIT_OK;
 }

@@ -6,7 +6,8 @@
 // - Init refuses a sample rate other than 8000, 11025, 12000, 16000, 22050,
 //   24000, 32000, 44100 and 48000 Hz, a layer outside 1-3, a flag outside
 //   0 and 1, a bit rate the layer and sample rate do not allow (ISO/IEC
-//   11172-3 and 13818-3 tables, in whole kilobits) and a channel count
+//   11172-3 and 13818-3 tables; the rate is used in whole kilobits, the
+//   rest of a thousand dropped) and a channel count
 //   other than 1 and 2 (KIT_ERR_INVALID_PARAMS); layer I, layer II below
 //   16000 Hz and any option but 0 have no encoder here
 //   (KIT_ERR_UNSUPPORTED);

@@ -96,6 +96,8 @@ TEST_F(Mp3Encoder, InitAnswers) {
       {{CORE_SAMPLEFMT_FLOAT, 2, 44100, 128000, 1, 3, 0, 0}, E_INVALIDARG},
       {{CORE_SAMPLEFMT_S16, 2, 44000, 128000, 1, 3, 0, 0}, E_FAIL},  // no such rate
       {{CORE_SAMPLEFMT_S16, 2, 44100, 100000, 1, 3, 0, 0}, E_FAIL},  // no such bit rate
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 999, 1, 3, 0, 0}, E_FAIL},     // 0 kbit/s
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 128999, 1, 3, 0, 0}, S_OK},    // whole kilobits: 128
       {{CORE_SAMPLEFMT_S16, 2, 22050, 192000, 1, 3, 0, 0}, E_FAIL},  // above the low-rate table
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 4, 0, 0}, E_FAIL},
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 0, 0, 0}, E_FAIL},
@@ -116,6 +118,25 @@ TEST_F(Mp3Encoder, InitAnswers) {
                                               << s.bitRate << " layer " << s.layer << " flag " << s.flag;
   }
   EXPECT_EQ(encoder_->Init(nullptr), E_INVALIDARG);
+}
+
+// The bit rate counts in whole kilobits: the frame header names the rate
+// the rest of a thousand was dropped from, and the frame has its length.
+TEST_F(Mp3Encoder, TheBitRateIsUsedInWholeKilobits) {
+  const struct {
+    int bitRate;
+    int headerIndex;  // ISO/IEC 11172-3 layer II bit-rate index
+  } cases[] = {{192000, 10}, {192999, 10}, {224500, 11}};
+  for (const auto& c : cases) {
+    const Mp3EncoderSettings settings = {CORE_SAMPLEFMT_S16, 2, 48000, c.bitRate, 0, 2, 0, 0};
+    ASSERT_EQ(encoder_->Init(&settings), S_OK) << c.bitRate;
+    const Bytes pcm = Sine(1000, 48000, 2, 0.1);
+    const Result r = Call(pcm.data(), 4608);
+    ASSERT_EQ(r.status, S_OK) << c.bitRate;
+    ASSERT_GE(r.written, 4);
+    EXPECT_EQ(out_[2] >> 4, c.headerIndex) << c.bitRate;
+    EXPECT_EQ(r.written, 1152 / 8 * (c.bitRate / 1000 * 1000) / 48000) << c.bitRate;
+  }
 }
 
 TEST_F(Mp3Encoder, EmptyAndNegativeInputTakeNothing) {

@@ -3,11 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/table/core_component_table_filling.h"
+#include "engine/base/module_startup.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/video_decproc.h"
 #include "fake_components.h"
+#include "kit/media/mpeg_audio_header.h"
 #include "media_types.h"
 #include "platform/memory.h"
+#include "support/avi_fixtures.h"
 
 namespace {
 
@@ -235,6 +239,118 @@ TEST_F(AudioDecprocTest, AnEmptyPacketStillReachesTheComponentOnce) {
   Block block;
   EXPECT_EQ(DecodeOne(mpega.wrapper, {}, &block), 0);
   EXPECT_EQ(FakeLog().decodeCalls, 1);
+}
+
+// The wrappers over the library's own decoders, fed the packets of the
+// ffmpeg-made files (64x48 pictures, 44.1 kHz stereo layer II at 64 kbit/s).
+class RealDecprocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillCoreComponentTable(&table_);
+    previous_ = SwapCoreComponentTableForTesting(&table_);
+  }
+  void TearDown() override {
+    SwapCoreComponentTableForTesting(previous_);
+    ClearCoreComponentTable(&table_);
+  }
+
+  static std::vector<std::string> StreamPackets(const std::string& file, int stream) {
+    std::vector<std::string> packets;
+    for (const ProbedPacket& packet : ProbedPackets(file))
+      if (packet.stream == stream) packets.push_back(packet.data);
+    return packets;
+  }
+  static int DecodeOne(IMorvaDecproc* wrapper, const std::string& packet, Block* block) {
+    return DecodeBytes(wrapper, reinterpret_cast<const BYTE*>(packet.data()), packet.size(), block);
+  }
+  static int DecodeBytes(IMorvaDecproc* wrapper, const BYTE* data, std::size_t bytes, Block* block) {
+    int size = static_cast<int>(bytes);
+    BYTE* out = nullptr;
+    const int result = wrapper->Decode(data, &size, &out);
+    block->reset(out);
+    return result;
+  }
+
+  CoreComponentTable table_{};
+  CoreComponentTable* previous_ = nullptr;
+};
+
+constexpr int kFixtureWidth = 64;
+constexpr int kFixtureHeight = 48;
+
+TEST_F(RealDecprocTest, VideoPacketsBecomeYv12BlocksTheFrameReaderCanSplit) {
+  struct Case {
+    const char* file;
+    DWORD fourcc;
+    bool pictures;  // false: the stream opens but yields none
+  };
+  const Case cases[] = {{"video_only", FOURCC_MPG1, true}, {"vp8_mp2", FOURCC_VP80, true}, {"mpeg2_video", FOURCC_MPEG, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TypeHolder input(VideoType(c.fourcc, kFixtureWidth, kFixtureHeight));
+    TypeHolder output(VideoType(FOURCC_YV12, kFixtureWidth, kFixtureHeight, MEDIASUBTYPE_YV12));
+    Held<CVideoDecproc_MPEG1> mpeg;
+    Held<CVideoDecproc_VP80> vp8;
+    IMorvaDecproc* wrapper = c.fourcc == FOURCC_VP80 ? static_cast<IMorvaDecproc*>(vp8.wrapper) : mpeg.wrapper;
+    ASSERT_EQ(wrapper->SetMediaTypes(&input.type, &output.type), S_OK);
+    const std::vector<std::string> packets = StreamPackets(c.file, 0);
+    ASSERT_EQ(packets.size(), 25u);
+    int pictures = 0;
+    for (const std::string& packet : packets) {
+      Block block;
+      const int bytes = DecodeOne(wrapper, packet, &block);
+      if (bytes <= 0) continue;
+      ++pictures;
+      // How the frame delivery finds the planes again: luma pitch p from
+      // the size alone, chroma pitch p / 2, h / 2 chroma rows (both even here).
+      const int pitch = bytes / (kFixtureHeight + kFixtureHeight / 2);
+      EXPECT_EQ(pitch * (kFixtureHeight + kFixtureHeight / 2), bytes);
+      EXPECT_GE(pitch, kFixtureWidth);
+      EXPECT_EQ(pitch % 32, 0);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 32, 0u);
+    }
+    // libavcodec's MPEG-1 decoder shows a reference picture when the next
+    // one arrives, so the last stays held; VP8 shows each as it comes.
+    const int expected = !c.pictures ? 0 : c.fourcc == FOURCC_VP80 ? 25 : 24;
+    EXPECT_EQ(pictures, expected);
+  }
+}
+
+// Packets of the file's own frames, ten in one packet: four frames fill a
+// block, the others wait in the component and come out first next time.
+TEST_F(RealDecprocTest, AudioBlocksHoldAtMostFourFramesAndLoseNone) {
+  std::string stream;
+  for (const std::string& packet : StreamPackets("audio_only", 0)) stream += packet;
+  std::vector<std::size_t> frameStarts;
+  for (std::size_t at = 0; at + 4 <= stream.size();) {
+    MpegAudioHeader header{};
+    ASSERT_TRUE(ParseMpegAudioHeader(reinterpret_cast<const BYTE*>(stream.data()) + at, &header)) << at;
+    ASSERT_EQ(header.channels, 2);
+    frameStarts.push_back(at);
+    at += static_cast<std::size_t>(header.frameBytes);
+  }
+  ASSERT_GT(frameStarts.size(), 20u);
+  constexpr int kFramePcm = 1152 * 2 * 2;
+
+  TypeHolder input(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+  TypeHolder output(AudioType(WAVE_FORMAT_PCM, 2, 44100));
+  Held<CAudioDecproc_MPEGA> mpega;
+  ASSERT_EQ(mpega->SetMediaTypes(&input.type, &output.type), S_OK);
+  const auto* bytes = reinterpret_cast<const BYTE*>(stream.data());
+  Block block;
+  EXPECT_EQ(DecodeBytes(mpega.wrapper, bytes, frameStarts[10], &block), 4 * kFramePcm);
+  EXPECT_EQ(DecodeBytes(mpega.wrapper, bytes + frameStarts[10], frameStarts[11] - frameStarts[10], &block),
+            4 * kFramePcm);
+  int total = 8 * kFramePcm;
+  // The rest in one piece, then empty packets drain what is held.
+  int bytesNow = DecodeBytes(mpega.wrapper, bytes + frameStarts[11], stream.size() - frameStarts[11], &block);
+  while (bytesNow > 0) {
+    EXPECT_LE(bytesNow, CAudioDecproc::kOutputBlockBytes);
+    EXPECT_EQ(bytesNow % kFramePcm, 0);
+    total += bytesNow;
+    bytesNow = DecodeBytes(mpega.wrapper, nullptr, 0, &block);
+  }
+  EXPECT_EQ(total, static_cast<int>(frameStarts.size()) * kFramePcm);
 }
 
 }  // namespace
