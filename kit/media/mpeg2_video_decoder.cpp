@@ -14,12 +14,11 @@ int MPEG2VideoDecoder::Init(const VideoDecoderParams& params) {
       params.streamType != KIT_STREAM_MPEG1_VIDEO || params.numThreads < 1) {
     return KIT_ERR_INVALID_PARAMS;
   }
-  packet_.reset(av_packet_alloc());
   frame_.reset(av_frame_alloc());
   delivered_.reset(av_frame_alloc());
   // Damage is concealed, as a player wants, not refused.
   context_ = OpenAvDecoder(avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO), params.numThreads, AV_EF_CRCCHECK);
-  if (!packet_ || !frame_ || !delivered_ || !context_) {
+  if (!frame_ || !delivered_ || !context_) {
     Close();
     return KIT_ERR_FAILED;
   }
@@ -35,8 +34,8 @@ int MPEG2VideoDecoder::GetInfo(VideoDecoderParams* info) const {
 }
 
 int MPEG2VideoDecoder::Close() {
+  pending_.Clear();
   context_.reset();
-  packet_.reset();
   frame_.reset();
   delivered_.reset();
   pool_.Detach();
@@ -63,13 +62,15 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
     avcodec_flush_buffers(context_.get());
     draining_ = false;
   }
-  // libavcodec copies an unowned packet into a padded buffer of its own.
-  packet_->data = const_cast<BYTE*>(data);
-  packet_->size = static_cast<int>(size);
-  const int sent = avcodec_send_packet(context_.get(), packet_.get());
-  packet_->data = nullptr;
-  packet_->size = 0;
-  return sent < 0 && sent != AVERROR(EAGAIN) ? KIT_ERR_FAILED : KIT_OK;
+  // libavcodec decodes one picture of a packet and drops the rest, so a
+  // packet is handed over one picture at a time.
+  while (size > 0) {
+    const std::size_t unit = FirstPictureUnitSize(data, size);
+    if (!pending_.Push(data, static_cast<int>(unit))) return KIT_ERR_FAILED;
+    data += unit;
+    size -= unit;
+  }
+  return pending_.SendTo(context_.get()) ? KIT_OK : KIT_ERR_FAILED;
 }
 
 int MPEG2VideoDecoder::Deliver(VideoData& output, BYTE** picture) {
@@ -109,7 +110,10 @@ int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE** pict
     }
     const int sent = SendPacket(*input);
     if (sent != KIT_OK) return sent;
-  } else if (!draining_) {
+  } else if (!pending_.SendTo(context_.get())) {
+    return KIT_ERR_FAILED;
+  } else if (pending_.Empty() && !draining_) {
+    // Draining starts once every queued packet is in.
     avcodec_send_packet(context_.get(), nullptr);
     draining_ = true;
   }

@@ -3,9 +3,10 @@
 //
 // What the MPEG-1 video decoder component relies on, and how it is provided:
 // - the elementary stream is parsed here and in libavcodec; each GetFrame
-//   sends the packet and takes at most one picture back, and libavcodec
-//   returns pictures in display order; a call that yields none reports
-//   "more input needed" (KIT_ERR_NOT_ENOUGH_DATA);
+//   splits the packet into coded pictures (libavcodec would decode only the
+//   first of a packet), queues them, sends what libavcodec takes and takes
+//   at most one picture back, in display order; a call that yields none
+//   reports "more input needed" (KIT_ERR_NOT_ENOUGH_DATA);
 // - bytes before the first sequence header are dropped here, so that such
 //   data reports "more input needed";
 // - a sequence header followed by a sequence extension (MPEG-2 syntax) is
@@ -23,6 +24,7 @@
 
 #include "kit/media/av_handles.h"
 #include "kit/media/media_data.h"
+#include "kit/media/packet_queue.h"
 #include "kit/media/planar_picture_pool.h"
 #include "kit/media/video_data.h"
 
@@ -61,7 +63,7 @@ class MPEG2VideoDecoder {
   // Declared before the context, so that the context goes first.
   PlanarPicturePool pool_;
   AvCodecContextPtr context_;
-  AvPacketPtr packet_;
+  PacketQueue pending_;
   AvFramePtr frame_;
   AvFramePtr delivered_;  // the picture handed out without a copy
 };

@@ -7,6 +7,10 @@ namespace {
 constexpr BYTE kSequenceHeaderCode = 0xB3;
 constexpr BYTE kExtensionCode = 0xB5;
 constexpr BYTE kSequenceExtensionId = 1;
+constexpr BYTE kPictureStartCode = 0x00;
+constexpr BYTE kGroupStartCode = 0xB8;
+constexpr BYTE kFirstSliceCode = 0x01;
+constexpr BYTE kLastSliceCode = 0xAF;
 
 // The offset of the next start code prefix (00 00 01) at or after `from`,
 // or `size` when there is none with its code byte inside the data.
@@ -41,4 +45,15 @@ bool HasSequenceExtension(const BYTE* data, std::size_t size) {
     afterSequenceHeader = code == kSequenceHeaderCode;
   }
   return false;
+}
+
+std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size) {
+  bool sliceSeen = false;
+  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
+    const BYTE code = data[at + 3];
+    const bool opensUnit = code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode;
+    if (opensUnit && sliceSeen) return at;
+    if (code >= kFirstSliceCode && code <= kLastSliceCode) sliceSeen = true;
+  }
+  return size;
 }

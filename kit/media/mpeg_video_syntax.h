@@ -11,3 +11,8 @@ const BYTE* FindSequenceHeader(const BYTE* data, std::size_t size);
 // True when a sequence header in the data is followed by an MPEG-2
 // sequence extension (00 00 01 B5 with extension identifier 1).
 bool HasSequenceExtension(const BYTE* data, std::size_t size);
+
+// The bytes of the first coded picture in the data with the headers before
+// it: everything up to the next sequence header, group header or picture
+// start code that follows a slice, or the whole data.
+std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size);

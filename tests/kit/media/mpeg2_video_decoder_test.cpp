@@ -91,3 +91,27 @@ TEST(Mpeg2VideoDecoder, ADeliveredPictureStaysUntilTheNextOneIsDelivered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A packet holding two pictures gives both, one call after the other, and
+// the packets after it lose nothing.
+TEST(Mpeg2VideoDecoder, APacketWithTwoPicturesLosesNoneOfTheFollowingOnes) {
+  ScratchFolder folder;
+  std::vector<Bytes> packets = EncodeMpeg1(folder, 176, 144);
+  ASSERT_GE(packets.size(), 6u);
+  const std::size_t pictures = packets.size();
+  packets[3].insert(packets[3].end(), packets[4].begin(), packets[4].end());
+  packets.erase(packets.begin() + 4);
+
+  Yv12Decoder d(176, 144);
+  BYTE* picture = nullptr;
+  std::size_t delivered = 0;
+  for (const Bytes& packet : packets) {
+    if (d.Decode(&packet, &picture) == KIT_OK) ++delivered;
+  }
+  while (d.Decode(nullptr, &picture) == KIT_OK) ++delivered;
+  EXPECT_EQ(delivered, pictures);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Coded pictures handed to a decoder that libavcodec has not taken yet: it
+// refuses new input (EAGAIN) while a picture it decoded waits to be
+// received, so a packet split into two pictures leaves one here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "kit/media/av_handles.h"
+#include "platform/win_types.h"
+
+class PacketQueue {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  // Queues an owned copy of the bytes; false when full or out of memory.
+  bool Push(const BYTE* data, int size);
+  // Sends queued packets, oldest first, until libavcodec wants a picture
+  // taken first. A packet it refuses outright is dropped; false then.
+  bool SendTo(AVCodecContext* context);
+  bool Empty() const { return count_ == 0; }
+  void Clear();
+
+ private:
+  void PopFront();
+
+  std::array<AvPacketPtr, kCapacity> packets_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
