@@ -123,6 +123,11 @@ int CJpegCoder::AllocateBuffers() {
   if ((mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE) && (WideSamples() || wideSource))
     return JPEG_ERR_PARAMS;
   if (mode == JPEG_MODE_EXTENDED && (!WideSamples() || !wideSource)) return JPEG_ERR_PARAMS;
+  // Lossless restarts fall on row boundaries; any other interval would never
+  // bring a marker while the DRI segment announces one.
+  if (mode == JPEG_MODE_LOSSLESS && restartInterval != 0 && mcusAcross > 0 &&
+      (restartInterval < 0 || restartInterval % mcusAcross != 0))
+    return JPEG_ERR_PARAMS;
   for (int i = 0; i < components; ++i) {
     CJpegComponentInfo& info = componentInfo[i];
     info.identifier = info.index = i;

@@ -148,6 +148,17 @@ TEST(JpegLossless, StandardTablesNameNoAcTableInTheScanHeader) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(output.bytes[sof[0] + 12 + 3 * c], 0) << c;
 }
 
+// Restarts fall on row boundaries only; an interval that would put one
+// inside a row (or never reach 0) is refused before anything is written.
+TEST(JpegLossless, RestartIntervalsThatSplitRowsAreRefused) {
+  for (const int restart : {17, 8, 24, 40, -16}) {
+    const Encoded encoded = EncodeLossless({1, 8, 16, 4, 1, 0, 0, restart});
+    EXPECT_EQ(encoded.status, JPEG_ERR_PARAMS) << restart;
+    EXPECT_TRUE(encoded.stream.empty()) << restart;
+  }
+  EXPECT_EQ(EncodeLossless({1, 8, 16, 4, 1, 0, 0, 32}).status, 0);
+}
+
 TEST(JpegLossless, BadParametersFailInThePrimitives) {
   EXPECT_EQ(EncodeLossless({1, 8, 8, 4, 8, 0, 0, 0}).status, JPEG_ERR_INTERNAL);   // predictor 8
   EXPECT_EQ(EncodeLossless({1, 8, 8, 4, 1, -1, 0, 0}).status, JPEG_ERR_INTERNAL);  // negative Pt
