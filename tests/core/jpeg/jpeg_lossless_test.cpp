@@ -159,6 +159,16 @@ TEST(JpegLossless, RestartIntervalsThatSplitRowsAreRefused) {
   EXPECT_EQ(EncodeLossless({1, 8, 16, 4, 1, 0, 0, 32}).status, 0);
 }
 
+TEST(JpegLossless, APictureWithoutRowsCodesAnEmptyScan) {
+  for (const int optimise : {0, 1}) {
+    const Encoded encoded = EncodeLossless({1, 8, 16, 0, 1, 0, optimise, 0});
+    ASSERT_EQ(encoded.status, 0) << optimise;
+    EXPECT_EQ(FindMarkers(encoded.stream, 0xDA).size(), 1u);
+    ASSERT_GE(encoded.stream.size(), 2u);
+    EXPECT_EQ(encoded.stream.back(), 0xD9);
+  }
+}
+
 TEST(JpegLossless, BadParametersFailInThePrimitives) {
   EXPECT_EQ(EncodeLossless({1, 8, 8, 4, 8, 0, 0, 0}).status, JPEG_ERR_INTERNAL);   // predictor 8
   EXPECT_EQ(EncodeLossless({1, 8, 8, 4, 1, -1, 0, 0}).status, JPEG_ERR_INTERNAL);  // negative Pt
