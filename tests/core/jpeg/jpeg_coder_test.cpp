@@ -231,6 +231,12 @@ TEST(JpegCoderRestart, MarkersFallBetweenIntervalsAndDjpegDecodesThem) {
   ASSERT_EQ(dri.size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(stream.begin() + static_cast<long>(dri[0]), stream.begin() + static_cast<long>(dri[0]) + 6),
             (std::vector<uint8_t>{0xFF, 0xDD, 0x00, 0x04, 0x00, 0x02}));
+  // Right after the last DHT (AC table 1, 2 + 0xB5 bytes) and before the SOS.
+  const auto dht = FindMarkers(stream, 0xC4);
+  ASSERT_EQ(dht.size(), 4u);
+  EXPECT_EQ(dri[0], dht.back() + 2 + 0xB5);
+  ASSERT_EQ(FindMarkers(stream, 0xDA).size(), 1u);
+  EXPECT_EQ(FindMarkers(stream, 0xDA)[0], dri[0] + 6);
   EXPECT_EQ(FindMarkers(stream, 0xD0).size(), 1u);
   EXPECT_EQ(FindMarkers(stream, 0xD1).size(), 1u);
   EXPECT_EQ(FindMarkers(stream, 0xD2).size(), 0u);
