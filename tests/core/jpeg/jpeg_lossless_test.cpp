@@ -55,12 +55,6 @@ Encoded EncodeLossless(const LosslessSetup& setup) {
   return result;
 }
 
-std::vector<uint8_t> Slice(const std::vector<uint8_t>& stream, size_t offset, size_t count) {
-  if (offset + count > stream.size()) return {};
-  return std::vector<uint8_t>(stream.begin() + static_cast<long>(offset),
-                              stream.begin() + static_cast<long>(offset + count));
-}
-
 const char* PixelFormat(const LosslessSetup& setup) {
   if (setup.components == 1) return setup.precision > 8 ? "gray16le" : "gray";
   return "bgr24";  // ffmpeg hands three-component lossless pictures out as they are coded
