@@ -123,6 +123,11 @@ int CJpegCoder::AllocateBuffers() {
   if ((mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE) && (WideSamples() || wideSource))
     return JPEG_ERR_PARAMS;
   if (mode == JPEG_MODE_EXTENDED && (!WideSamples() || !wideSource)) return JPEG_ERR_PARAMS;
+  // Lossless restarts fall on row boundaries; any other interval would never
+  // bring a marker while the DRI segment announces one.
+  if (mode == JPEG_MODE_LOSSLESS && restartInterval != 0 && mcusAcross > 0 &&
+      (restartInterval < 0 || restartInterval % mcusAcross != 0))
+    return JPEG_ERR_PARAMS;
   for (int i = 0; i < components; ++i) {
     CJpegComponentInfo& info = componentInfo[i];
     info.identifier = info.index = i;
@@ -171,9 +176,16 @@ int CJpegCoder::AllocateBuffers() {
     default: return JPEG_ERR_PARAMS;
   }
   if (coefficientBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
-  int status = coefficients.Allocate(static_cast<int>(coefficientBytes));
-  if (status != 0) return status;
-  std::memset(coefficients.data, 0, coefficients.size);
+  // A picture without MCU rows has no coefficients to keep, in the modes that
+  // keep the whole picture as in those that keep one row.
+  int status = 0;
+  if (mcusDown <= 0) {
+    coefficients.Release();
+  } else {
+    status = coefficients.Allocate(static_cast<int>(coefficientBytes));
+    if (status != 0) return status;
+    std::memset(coefficients.data, 0, coefficients.size);
+  }
   // A lossless row is coded into an emptied buffer in one go: it must hold
   // the longest code a row can have (31 bits a sample, doubled by stuffing).
   long writerBytes = kWriterBytes;

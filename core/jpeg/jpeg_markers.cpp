@@ -65,9 +65,11 @@ int WriteFrameHeader(CJpegCoder& coder, int marker, int samplePrecision) {
   JPEG_RETURN_IF_FAILED(writer.PutWord(coder.height));
   JPEG_RETURN_IF_FAILED(writer.PutWord(coder.width));
   JPEG_RETURN_IF_FAILED(writer.PutByte(coder.components));
+  // A lossless frame has no quantisation tables: T.81 fixes Tq at 0.
+  const bool lossless = coder.mode == JPEG_MODE_LOSSLESS;
   for (int i = 0; i < coder.components; ++i) {
     const CJpegComponentInfo& info = coder.componentInfo[i];
-    JPEG_RETURN_IF_FAILED(PutBytes(writer, {i, info.H * 16 + info.V, info.quantSelector}));
+    JPEG_RETURN_IF_FAILED(PutBytes(writer, {i, info.H * 16 + info.V, lossless ? 0 : info.quantSelector}));
   }
   return 0;
 }
@@ -96,9 +98,12 @@ int CJpegCoder::WriteScanSOS(int count, const int* list, int Ss, int Se, int ah,
   JPEG_RETURN_IF_FAILED(PutBytes(writer, {0xFF, 0xDA}));
   JPEG_RETURN_IF_FAILED(writer.PutWord(6 + 2 * count));
   JPEG_RETURN_IF_FAILED(writer.PutByte(count));
+  // A lossless scan codes differences with DC-class tables only: T.81 fixes
+  // its AC selector Ta at 0, whatever SetParams assigned.
+  const bool lossless = mode == JPEG_MODE_LOSSLESS;
   for (int i = 0; i < count; ++i) {
     const CJpegComponentInfo& info = componentInfo[list[i] & 3];
-    JPEG_RETURN_IF_FAILED(PutBytes(writer, {list[i], info.dcSelector * 16 + info.acSelector}));
+    JPEG_RETURN_IF_FAILED(PutBytes(writer, {list[i], info.dcSelector * 16 + (lossless ? 0 : info.acSelector)}));
   }
   return PutBytes(writer, {Ss, Se, (ah % 16) * 16 + al % 16});
 }

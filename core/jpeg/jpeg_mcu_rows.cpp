@@ -134,7 +134,9 @@ int CJpegCoder::CopyMcuRow(int row) {
     CJpegComponentInfo& info = componentInfo[i];
     const int lines = info.subRows;
     const int padRows = info.verticalRatio == 2 ? paddingRows / 2 : paddingRows;
-    const int columns = info.horizontalRatio == 2 ? width / 2 : width;
+    // Half a one-pixel width rounds down to no column at all; that picture
+    // still has its one chroma column.
+    const int columns = info.horizontalRatio == 2 ? (width == 1 ? 1 : width / 2) : width;
     const int copied = lastRow ? lines - padRows : lines;
     const BYTE* src = sourcePlanes[i] == nullptr
                           ? nullptr

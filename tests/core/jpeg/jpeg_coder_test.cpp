@@ -171,6 +171,31 @@ TEST(JpegCoderPadding, PlanarEdgesAreReplicatedIntoTheMcuPadding) {
       EXPECT_EQ(cb.downsampled.data[line * 16 + x], chroma[8 * 9 + (x < 8 ? x : 7)]) << line << "," << x;
 }
 
+// Half of one column rounds down to none; the one chroma column the plane
+// has is read and fills the line.
+TEST(JpegCoderPadding, AOnePixelWidePlanarSourceKeepsItsChroma) {
+  const uint8_t luma[3] = {10, 20, 30};
+  const uint8_t cb[2] = {40, 50};
+  const uint8_t cr[2] = {60, 70};
+  BYTE* planes[3] = {const_cast<BYTE*>(luma), const_cast<BYTE*>(cb), const_cast<BYTE*>(cr)};
+  const int pitches[3] = {1, 1, 1};
+  CJpegCoder coder;
+  coder.SetSource(planes, pitches, 1, 3);
+  ASSERT_EQ(coder.SetParams(75, JPEG_SAMPLING_420), 0);
+  ASSERT_EQ(coder.AllocateBuffers(), 0);
+  ASSERT_EQ(coder.CopyMcuRow(0), 0);
+  for (int c = 1; c < 3; ++c) {
+    const CJpegComponentInfo& info = coder.componentInfo[c];
+    const uint8_t* plane = c == 1 ? cb : cr;
+    for (int line = 0; line < 8; ++line)
+      for (int x = 0; x < info.subRowBytes; ++x)
+        EXPECT_EQ(info.downsampled.data[line * info.subRowBytes + x], plane[line < 1 ? line : 1])
+            << c << ": " << line << "," << x;
+  }
+  EXPECT_EQ(coder.componentInfo[0].downsampled.data[2 * 16 + 15], 30);
+  EXPECT_EQ(coder.componentInfo[0].downsampled.data[15 * 16 + 7], 30);
+}
+
 TEST(JpegCoderTransform, WhitePixelsGiveGreyChromaAndNoAcCoefficients) {
   std::vector<uint8_t> pixels(8 * 8 * 3, 255);
   CJpegCoder coder;
@@ -206,6 +231,12 @@ TEST(JpegCoderRestart, MarkersFallBetweenIntervalsAndDjpegDecodesThem) {
   ASSERT_EQ(dri.size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(stream.begin() + static_cast<long>(dri[0]), stream.begin() + static_cast<long>(dri[0]) + 6),
             (std::vector<uint8_t>{0xFF, 0xDD, 0x00, 0x04, 0x00, 0x02}));
+  // Right after the last DHT (AC table 1, 2 + 0xB5 bytes) and before the SOS.
+  const auto dht = FindMarkers(stream, 0xC4);
+  ASSERT_EQ(dht.size(), 4u);
+  EXPECT_EQ(dri[0], dht.back() + 2 + 0xB5);
+  ASSERT_EQ(FindMarkers(stream, 0xDA).size(), 1u);
+  EXPECT_EQ(FindMarkers(stream, 0xDA)[0], dri[0] + 6);
   EXPECT_EQ(FindMarkers(stream, 0xD0).size(), 1u);
   EXPECT_EQ(FindMarkers(stream, 0xD1).size(), 1u);
   EXPECT_EQ(FindMarkers(stream, 0xD2).size(), 0u);

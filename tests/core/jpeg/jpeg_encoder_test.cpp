@@ -200,6 +200,7 @@ TEST(JpegEncoder, DjpegDecodesStreamsCloseToTheSource) {
       {CORE_PIXFMT_YUV420P, 64, 48, 75, 30.0}, {CORE_PIXFMT_YUV420P, 17, 9, 75, 30.0},
       {CORE_PIXFMT_YUV420P, 33, 17, 90, 33.0}, {CORE_PIXFMT_RGB24, 40, 24, 75, 30.0},
       {CORE_PIXFMT_RGB24, 17, 9, 75, 30.0},    {CORE_PIXFMT_RGB24, 31, 15, 100, 40.0},
+      {CORE_PIXFMT_YUV420P, 1, 17, 75, 30.0},  {CORE_PIXFMT_YUV420P, 1, 2, 90, 30.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.format << " " << c.width << "x" << c.height << " q" << c.quality);

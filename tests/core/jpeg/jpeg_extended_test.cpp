@@ -93,6 +93,21 @@ TEST(JpegExtended, FfmpegDecodesTwelveBitStreams) {
   }
 }
 
+// Optimised tables keep the whole picture's coefficients: a picture without
+// rows needs none and codes an empty scan.
+TEST(JpegExtended, APictureWithoutRowsCodesAnEmptyScan) {
+  Planes12 planes = MakePlanes12(32, 2);
+  for (const int optimise : {0, 1}) {
+    int status = -100;
+    const auto stream = EncodeExtended(planes, 32, 0, optimise, 0, &status);
+    ASSERT_EQ(status, 0) << optimise;
+    EXPECT_EQ(FindMarkers(stream, 0xDA).size(), 1u);
+    EXPECT_EQ(FindMarkers(stream, 0xC4).size(), optimise ? 6u : 4u);
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream.back(), 0xD9);
+  }
+}
+
 TEST(JpegExtended, EightBitTablesAreRefusedByTheTransform) {
   Planes12 planes = MakePlanes12(16, 16);
   CJpegCoder coder;

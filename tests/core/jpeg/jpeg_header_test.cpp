@@ -25,11 +25,6 @@ Bytes EncodeFlat(int format, int width, int height, int quality) {
   return out;
 }
 
-Bytes Slice(const Bytes& stream, size_t offset, size_t count) {
-  if (offset + count > stream.size()) return {};
-  return Bytes(stream.begin() + static_cast<long>(offset), stream.begin() + static_cast<long>(offset + count));
-}
-
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());

@@ -95,13 +95,15 @@ TEST(JpegLossless, HeaderScanAndRestartLayout) {
   const auto sof = FindMarkers(s, 0xC3);
   ASSERT_EQ(sof.size(), 1u);
   EXPECT_EQ(s[sof[0] + 4], 8);
+  // A lossless frame names no quantisation table: Tq is 0 for every component.
+  EXPECT_EQ(Slice(s, sof[0] + 10, 9), (std::vector<uint8_t>{0, 0x11, 0, 1, 0x11, 0, 2, 0x11, 0}));
   const auto dht = FindMarkers(s, 0xC4);
   ASSERT_EQ(dht.size(), 3u);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(s[dht[c] + 4], c);
   const auto sos = FindMarkers(s, 0xDA);
   ASSERT_EQ(sos.size(), 1u);
-  EXPECT_EQ(std::vector<uint8_t>(s.begin() + static_cast<long>(sos[0]) + 5, s.begin() + static_cast<long>(sos[0]) + 14),
-            (std::vector<uint8_t>{0, 0x00, 1, 0x11, 2, 0x21, 5, 0, 0}));  // AC selectors as SetParams left them
+  // DC table c for component c; no AC table (Ta 0); predictor 5, Se 0, Ah 0, Al 0.
+  EXPECT_EQ(Slice(s, sos[0] + 5, 9), (std::vector<uint8_t>{0, 0x00, 1, 0x10, 2, 0x20, 5, 0, 0}));
   EXPECT_EQ(FindMarkers(s, 0xD0).size(), 1u);  // rows 2, 3 and 4 each start a new interval
   EXPECT_EQ(FindMarkers(s, 0xD1).size(), 1u);
   EXPECT_EQ(FindMarkers(s, 0xD2).size(), 1u);
@@ -115,6 +117,50 @@ TEST(JpegLossless, PointTransformDropsLowBits) {
   ASSERT_TRUE(decoded.has_value());
   for (size_t i = 0; i < encoded.samples.size(); ++i)
     EXPECT_EQ(decoded->samples[i] >> 2, encoded.samples[i] >> 2) << i;
+}
+
+// The standard tables SetParams installs give the chroma components DC
+// table 1; the scan header still names no AC table.
+TEST(JpegLossless, StandardTablesNameNoAcTableInTheScanHeader) {
+  std::vector<uint8_t> pixels(8 * 4 * 3, 90);
+  CJpegCoder coder;
+  coder.sourcePlanes[0] = pixels.data();
+  coder.sourcePitches[0] = 8 * 3;
+  coder.width = 8;
+  coder.height = 4;
+  coder.sourcePrecision = 8;
+  coder.sourceColor = JPEG_COLOR_RGB;
+  ASSERT_EQ(coder.SetParams(0, JPEG_SAMPLING_444), 0);
+  ASSERT_EQ(coder.UseLosslessMode(8, 1, 0, 0), 0);
+  VectorOutput output;
+  ASSERT_EQ(EncodeWithCoder(coder, output), 0);
+  const auto sos = FindMarkers(output.bytes, 0xDA);
+  ASSERT_EQ(sos.size(), 1u);
+  EXPECT_EQ(Slice(output.bytes, sos[0] + 5, 6), (std::vector<uint8_t>{0, 0x00, 1, 0x10, 2, 0x10}));
+  const auto sof = FindMarkers(output.bytes, 0xC3);
+  ASSERT_EQ(sof.size(), 1u);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(output.bytes[sof[0] + 12 + 3 * c], 0) << c;
+}
+
+// Restarts fall on row boundaries only; an interval that would put one
+// inside a row (or never reach 0) is refused before anything is written.
+TEST(JpegLossless, RestartIntervalsThatSplitRowsAreRefused) {
+  for (const int restart : {17, 8, 24, 40, -16}) {
+    const Encoded encoded = EncodeLossless({1, 8, 16, 4, 1, 0, 0, restart});
+    EXPECT_EQ(encoded.status, JPEG_ERR_PARAMS) << restart;
+    EXPECT_TRUE(encoded.stream.empty()) << restart;
+  }
+  EXPECT_EQ(EncodeLossless({1, 8, 16, 4, 1, 0, 0, 32}).status, 0);
+}
+
+TEST(JpegLossless, APictureWithoutRowsCodesAnEmptyScan) {
+  for (const int optimise : {0, 1}) {
+    const Encoded encoded = EncodeLossless({1, 8, 16, 0, 1, 0, optimise, 0});
+    ASSERT_EQ(encoded.status, 0) << optimise;
+    EXPECT_EQ(FindMarkers(encoded.stream, 0xDA).size(), 1u);
+    ASSERT_GE(encoded.stream.size(), 2u);
+    EXPECT_EQ(encoded.stream.back(), 0xD9);
+  }
 }
 
 TEST(JpegLossless, BadParametersFailInThePrimitives) {

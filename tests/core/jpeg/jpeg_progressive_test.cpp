@@ -82,6 +82,22 @@ TEST(JpegProgressive, TwoComponentsHaveNoPlan) {
   EXPECT_TRUE(result.stream.empty());
 }
 
+// As in baseline mode, a picture without rows is a stream of headers and
+// empty scans; it holds no coefficients and so needs no coefficient memory.
+TEST(JpegProgressive, APictureWithoutRowsWritesEveryScanEmpty) {
+  for (const int components : {1, 3}) {
+    const Result result = EncodeProgressive({components, 16, 0, 0, 75});
+    ASSERT_EQ(result.status, 0) << components;
+    const auto sof = FindMarkers(result.stream, 0xC2);
+    ASSERT_EQ(sof.size(), 1u);
+    EXPECT_EQ(result.stream[sof[0] + 5], 0);
+    EXPECT_EQ(result.stream[sof[0] + 6], 0);
+    EXPECT_EQ(FindMarkers(result.stream, 0xDA).size(), components == 1 ? 6u : 10u);
+    EXPECT_EQ(result.stream[result.stream.size() - 2], 0xFF);
+    EXPECT_EQ(result.stream.back(), 0xD9);
+  }
+}
+
 TEST(JpegProgressive, RestartMarkersCountAgainInEachScan) {
   const Result result = EncodeProgressive({1, 32, 16, 3, 75});  // 8 blocks, a marker after every third
   ASSERT_EQ(result.status, 0);

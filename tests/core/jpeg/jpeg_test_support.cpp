@@ -107,6 +107,12 @@ int EncodeWithCoder(CJpegCoder& coder, VectorOutput& output) {
   return status;
 }
 
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& stream, size_t offset, size_t count) {
+  if (offset + count > stream.size()) return {};
+  return std::vector<uint8_t>(stream.begin() + static_cast<long>(offset),
+                              stream.begin() + static_cast<long>(offset + count));
+}
+
 std::vector<size_t> FindMarkers(const std::vector<uint8_t>& stream, uint8_t code) {
   std::vector<size_t> found;
   for (size_t i = 0; i + 1 < stream.size(); ++i)

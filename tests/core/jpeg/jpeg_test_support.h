@@ -44,5 +44,8 @@ class VectorOutput : public CJpegOutputStream {
 // Header and data of the coder as set up, into `output`.
 int EncodeWithCoder(CJpegCoder& coder, VectorOutput& output);
 
+// `count` bytes of a stream from `offset`; empty when they are not all there.
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& stream, size_t offset, size_t count);
+
 // Positions of marker `code` (the byte after an FF) in a stream.
 std::vector<size_t> FindMarkers(const std::vector<uint8_t>& stream, uint8_t code);
