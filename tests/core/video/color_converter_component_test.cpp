@@ -60,6 +60,32 @@ TEST_F(ColorConverterTest, UnknownOtherSideIsAcceptedAndWritesNothing) {
   }
 }
 
+// Init takes any size; a picture without columns then converts to nothing
+// in every format and either direction.
+TEST_F(ColorConverterTest, PictureWithoutColumnsWritesNothing) {
+  for (int format = CORE_PIXFMT_YV12; format <= CORE_PIXFMT_RGB32; ++format) {
+    for (const int width : {0, -4}) {
+      for (const bool fromPlanes : {true, false}) {
+        const int src = fromPlanes ? CORE_PIXFMT_YUV420P : format;
+        const int dst = fromPlanes ? format : CORE_PIXFMT_YUV420P;
+        ASSERT_EQ(converter_->Init(src, width, -4, dst), S_OK);
+        Planes planes(4, 4);
+        const std::vector<uint8_t> planeBefore = planes.y;
+        std::vector<uint8_t> buffer(4 * 4 * 4, 0x5A);
+        const std::vector<uint8_t> untouched = buffer;
+        BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
+        int bufferPitches[3] = {4, 0, 0};
+        const HRESULT result =
+            fromPlanes ? converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches)
+                       : converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch);
+        EXPECT_EQ(result, S_OK) << format << " width " << width;
+        EXPECT_EQ(buffer, untouched) << format << " width " << width;
+        EXPECT_EQ(planes.y, planeBefore) << format << " width " << width;
+      }
+    }
+  }
+}
+
 TEST_F(ColorConverterTest, ConvertWithoutDirectionFailsAndWritesNothing) {
   Planes planes(4, 2);
   std::vector<uint8_t> buffer(4 * 2 * 4, 0x5A);
