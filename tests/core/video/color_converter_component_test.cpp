@@ -47,8 +47,8 @@ TEST_F(ColorConverterTest, UnknownOtherSideIsAcceptedAndWritesNothing) {
     Planes planes(8, 4);
     std::vector<uint8_t> buffer(8 * 4 * 4, 0x5A);
     const std::vector<uint8_t> untouched = buffer;
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {8, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {8};
     const std::vector<uint8_t> planeBefore = planes.y;
     if (pair[0] == CORE_PIXFMT_YUV420P) {
       EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
@@ -73,8 +73,8 @@ TEST_F(ColorConverterTest, PictureWithoutColumnsWritesNothing) {
         const std::vector<uint8_t> planeBefore = planes.y;
         std::vector<uint8_t> buffer(4 * 4 * 4, 0x5A);
         const std::vector<uint8_t> untouched = buffer;
-        BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-        int bufferPitches[3] = {4, 0, 0};
+        BYTE* bufferPlanes[1] = {buffer.data()};
+        int bufferPitches[1] = {4};
         const HRESULT result =
             fromPlanes ? converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches)
                        : converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch);
@@ -89,8 +89,8 @@ TEST_F(ColorConverterTest, PictureWithoutColumnsWritesNothing) {
 TEST_F(ColorConverterTest, ConvertWithoutDirectionFailsAndWritesNothing) {
   Planes planes(4, 2);
   std::vector<uint8_t> buffer(4 * 2 * 4, 0x5A);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), E_FAIL);
   ASSERT_EQ(converter_->Init(10, 4, 2, 9), S_OK);
   EXPECT_EQ(converter_->Reset(), S_OK);
@@ -103,8 +103,8 @@ TEST_F(ColorConverterTest, RefusedInitKeepsTheEarlierSettings) {
   EXPECT_EQ(converter_->Init(2, 4, -2, 6), E_INVALIDARG);
   Planes planes(4, 2);
   std::vector<uint8_t> buffer(4 * 2 * 4, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[4 * i + 3], 255);  // still RGB32
 }

@@ -22,15 +22,15 @@ class ColorConverterRgbTest : public ColorConverterTest {
   std::vector<uint8_t> ToRgb(Planes& planes, int height, int format, int pitchInPixels, size_t bytes) {
     EXPECT_EQ(converter_->Init(10, planes.width, height, format), S_OK);
     std::vector<uint8_t> buffer(bytes, 0x5A);
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {pitchInPixels, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {pitchInPixels};
     EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
     return buffer;
   }
   void FromRgb(std::vector<uint8_t>& buffer, int height, int format, int pitchInPixels, Planes& planes) {
     EXPECT_EQ(converter_->Init(format, planes.width, height, 10), S_OK);
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {pitchInPixels, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {pitchInPixels};
     EXPECT_EQ(converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch), S_OK);
   }
 };

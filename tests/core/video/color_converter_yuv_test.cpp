@@ -117,8 +117,8 @@ TEST_P(ColorConverterYuvTest, RoundTripsAndPlacesChroma) {
   FillRandom(planes.u, 52);
   FillRandom(planes.v, 53);
   std::vector<uint8_t> buffer(16, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, 2, c.format), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   EXPECT_EQ(buffer[c.uOffset], planes.u[0]);
@@ -147,8 +147,8 @@ TEST_P(ColorConverterYuvTest, ThreePlaneSideUsesPitchZeroOrOneForChroma) {
   FillRandom(planes.v, 73);
   int readPitches[3] = {8, 4, 999};
   std::vector<uint8_t> buffer(32, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, 4, c.format), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), readPitches, bufferPlanes, bufferPitches), S_OK);
   Planes back(4, 4, 2, 8, 4);
@@ -168,8 +168,8 @@ TEST_F(ColorConverterTest, NegativeHeightFlipsTheOneBufferSide) {
   Planes planes(4, 4);
   FillRandom(planes.y, 61);
   std::vector<uint8_t> buffer(24, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, -4, CORE_PIXFMT_I420), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(buffer[x], planes.Y(3, x));
