@@ -56,6 +56,9 @@ HRESULT CColorConverter::Init(int srcFormat, int width, int height, int dstForma
 
 HRESULT CColorConverter::Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) {
   if (direction_ == nullptr) return E_FAIL;
+  // Init takes any width; the routines copy rows of `width` bytes, so a
+  // picture without columns must not reach them.
+  if (width_ <= 0) return S_OK;
   (this->*direction_)(srcPlanes, srcPitches, dstPlanes, dstPitches);
   return S_OK;
 }

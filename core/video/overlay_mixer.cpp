@@ -33,6 +33,7 @@ HRESULT COverlayMixer::AddOverlay(int id, int tag, int width, int height, int pi
                                   int enabled) {
   if ((format >> 16) != OVERLAY_FORMAT_RGBA32) return E_INVALIDARG;
   if (width < 1 || height < 1) return E_INVALIDARG;
+  if (pixels == nullptr) return E_POINTER;
   if (overlays_.Contains(id)) return E_FAIL;
   auto* entry = new (std::nothrow) OverlayEntry();
   if (entry == nullptr) return E_OUTOFMEMORY;

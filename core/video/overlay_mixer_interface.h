@@ -17,8 +17,8 @@ struct IOverlayMixer : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
   // pixels: height rows of blue, green, red, alpha, bottom row first, pitch
   // bytes apart. A target size of 0 follows the image's aspect; opacity
-  // 0..65535; drawn only while enabled is 1. E_INVALIDARG, E_FAIL for an id
-  // already present, E_OUTOFMEMORY.
+  // 0..65535; drawn only while enabled is 1. E_INVALIDARG, E_POINTER without
+  // pixels, E_FAIL for an id already present, E_OUTOFMEMORY.
   virtual HRESULT STDMETHODCALLTYPE AddOverlay(int id, int tag, int width, int height, int pitch, unsigned format,
                                                const BYTE* pixels, int x, int y, int targetWidth, int targetHeight,
                                                int opacity, int enabled) = 0;

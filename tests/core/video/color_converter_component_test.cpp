@@ -47,8 +47,8 @@ TEST_F(ColorConverterTest, UnknownOtherSideIsAcceptedAndWritesNothing) {
     Planes planes(8, 4);
     std::vector<uint8_t> buffer(8 * 4 * 4, 0x5A);
     const std::vector<uint8_t> untouched = buffer;
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {8, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {8};
     const std::vector<uint8_t> planeBefore = planes.y;
     if (pair[0] == CORE_PIXFMT_YUV420P) {
       EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
@@ -60,11 +60,37 @@ TEST_F(ColorConverterTest, UnknownOtherSideIsAcceptedAndWritesNothing) {
   }
 }
 
+// Init takes any size; a picture without columns then converts to nothing
+// in every format and either direction.
+TEST_F(ColorConverterTest, PictureWithoutColumnsWritesNothing) {
+  for (int format = CORE_PIXFMT_YV12; format <= CORE_PIXFMT_RGB32; ++format) {
+    for (const int width : {0, -4}) {
+      for (const bool fromPlanes : {true, false}) {
+        const int src = fromPlanes ? CORE_PIXFMT_YUV420P : format;
+        const int dst = fromPlanes ? format : CORE_PIXFMT_YUV420P;
+        ASSERT_EQ(converter_->Init(src, width, -4, dst), S_OK);
+        Planes planes(4, 4);
+        const std::vector<uint8_t> planeBefore = planes.y;
+        std::vector<uint8_t> buffer(4 * 4 * 4, 0x5A);
+        const std::vector<uint8_t> untouched = buffer;
+        BYTE* bufferPlanes[1] = {buffer.data()};
+        int bufferPitches[1] = {4};
+        const HRESULT result =
+            fromPlanes ? converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches)
+                       : converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch);
+        EXPECT_EQ(result, S_OK) << format << " width " << width;
+        EXPECT_EQ(buffer, untouched) << format << " width " << width;
+        EXPECT_EQ(planes.y, planeBefore) << format << " width " << width;
+      }
+    }
+  }
+}
+
 TEST_F(ColorConverterTest, ConvertWithoutDirectionFailsAndWritesNothing) {
   Planes planes(4, 2);
   std::vector<uint8_t> buffer(4 * 2 * 4, 0x5A);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), E_FAIL);
   ASSERT_EQ(converter_->Init(10, 4, 2, 9), S_OK);
   EXPECT_EQ(converter_->Reset(), S_OK);
@@ -77,8 +103,8 @@ TEST_F(ColorConverterTest, RefusedInitKeepsTheEarlierSettings) {
   EXPECT_EQ(converter_->Init(2, 4, -2, 6), E_INVALIDARG);
   Planes planes(4, 2);
   std::vector<uint8_t> buffer(4 * 2 * 4, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[4 * i + 3], 255);  // still RGB32
 }

@@ -24,6 +24,9 @@ class ColorConverterTest : public ::testing::Test {
   IColorConverter* converter_ = nullptr;
 };
 
+// The one-buffer side is passed as one-entry arrays, as the player passes
+// it: nothing beyond the first entry may be read (checked under ASan).
+
 // Y, U, V planes with pitches given in pixels (bytes for these planes).
 struct Planes {
   Planes(int width, int height, int chromaRows, int pitchY, int pitchC)

@@ -22,15 +22,15 @@ class ColorConverterRgbTest : public ColorConverterTest {
   std::vector<uint8_t> ToRgb(Planes& planes, int height, int format, int pitchInPixels, size_t bytes) {
     EXPECT_EQ(converter_->Init(10, planes.width, height, format), S_OK);
     std::vector<uint8_t> buffer(bytes, 0x5A);
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {pitchInPixels, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {pitchInPixels};
     EXPECT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
     return buffer;
   }
   void FromRgb(std::vector<uint8_t>& buffer, int height, int format, int pitchInPixels, Planes& planes) {
     EXPECT_EQ(converter_->Init(format, planes.width, height, 10), S_OK);
-    BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-    int bufferPitches[3] = {pitchInPixels, 0, 0};
+    BYTE* bufferPlanes[1] = {buffer.data()};
+    int bufferPitches[1] = {pitchInPixels};
     EXPECT_EQ(converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch), S_OK);
   }
 };
@@ -108,6 +108,43 @@ TEST_F(ColorConverterRgbTest, RgbToPlanesFollowsTheHeightsSign) {
     for (int row = 0; row < kHeight; ++row) {
       const int bufferRow = height > 0 ? kHeight - 1 - row : row;
       EXPECT_EQ(planes.Y(row, 0), 16 + (219 * bufferRow * 60 + 127) / 255) << height << " row " << row;
+    }
+  }
+}
+
+// Plane 1 is Cb and plane 2 Cr on both RGB paths: pure red is
+// Y 81, Cb 90, Cr 240 and pure blue Y 41, Cb 240, Cr 110.
+TEST_F(ColorConverterRgbTest, ChromaPlanesAreCbThenCr) {
+  struct Case {
+    const char* what;
+    uint8_t blue, red;
+    uint8_t y, u, v;
+  };
+  const Case cases[] = {{"red", 0, 255, 81, 90, 240}, {"blue", 255, 0, 41, 240, 110}};
+  for (const Case& c : cases) {
+    for (const int format : {CORE_PIXFMT_RGB24, CORE_PIXFMT_RGB32}) {
+      const int bytes = format == CORE_PIXFMT_RGB32 ? 4 : 3;
+      std::vector<uint8_t> rgb(kWidth * kHeight * bytes, 0);
+      for (int i = 0; i < kWidth * kHeight; ++i) {
+        rgb[i * bytes] = c.blue;
+        rgb[i * bytes + 2] = c.red;
+      }
+      Planes planes(kWidth, kHeight);
+      FromRgb(rgb, -kHeight, format, kWidth, planes);
+      for (size_t i = 0; i < planes.u.size(); ++i) {
+        ASSERT_NEAR(planes.u[i], c.u, 1) << c.what << " format " << format;
+        ASSERT_NEAR(planes.v[i], c.v, 1) << c.what << " format " << format;
+      }
+
+      std::fill(planes.y.begin(), planes.y.end(), c.y);
+      std::fill(planes.u.begin(), planes.u.end(), c.u);
+      std::fill(planes.v.begin(), planes.v.end(), c.v);
+      const std::vector<uint8_t> back = ToRgb(planes, -kHeight, format, kWidth, rgb.size());
+      for (int i = 0; i < kWidth * kHeight; ++i) {
+        ASSERT_NEAR(back[i * bytes], c.blue, 3) << c.what << " format " << format;
+        ASSERT_NEAR(back[i * bytes + 1], 0, 3) << c.what << " format " << format;
+        ASSERT_NEAR(back[i * bytes + 2], c.red, 3) << c.what << " format " << format;
+      }
     }
   }
 }

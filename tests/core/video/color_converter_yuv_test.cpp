@@ -117,8 +117,8 @@ TEST_P(ColorConverterYuvTest, RoundTripsAndPlacesChroma) {
   FillRandom(planes.u, 52);
   FillRandom(planes.v, 53);
   std::vector<uint8_t> buffer(16, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, 2, c.format), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   EXPECT_EQ(buffer[c.uOffset], planes.u[0]);
@@ -136,12 +136,40 @@ INSTANTIATE_TEST_SUITE_P(Formats, ColorConverterYuvTest,
                                            YuvFormatCase{CORE_PIXFMT_YUY2, 1, 3}, YuvFormatCase{CORE_PIXFMT_YVYU, 3, 1},
                                            YuvFormatCase{CORE_PIXFMT_UYVY, 0, 2}));
 
+// The three-plane side of a one-buffer YUV conversion takes its chroma
+// pitch from elsewhere: writing, half of pitch 0; reading, pitch 1 for both
+// planes. The other pitches are left unread (bogus here).
+TEST_P(ColorConverterYuvTest, ThreePlaneSideUsesPitchZeroOrOneForChroma) {
+  const YuvFormatCase& c = GetParam();
+  Planes planes(4, 4, 2, 8, 4);
+  FillRandom(planes.y, 71);
+  FillRandom(planes.u, 72);
+  FillRandom(planes.v, 73);
+  int readPitches[3] = {8, 4, 999};
+  std::vector<uint8_t> buffer(32, 0);
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
+  ASSERT_EQ(converter_->Init(10, 4, 4, c.format), S_OK);
+  ASSERT_EQ(converter_->Convert(planes.Addresses(), readPitches, bufferPlanes, bufferPitches), S_OK);
+  Planes back(4, 4, 2, 8, 4);
+  int writePitches[3] = {8, 999, 999};
+  ASSERT_EQ(converter_->Init(c.format, 4, 4, 10), S_OK);
+  ASSERT_EQ(converter_->Convert(bufferPlanes, bufferPitches, back.Addresses(), writePitches), S_OK);
+  for (int row = 0; row < 4; ++row)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(back.Y(row, x), planes.Y(row, x)) << row << "," << x;
+  for (int row = 0; row < 2; ++row)
+    for (int j = 0; j < 2; ++j) {
+      ASSERT_EQ(back.U(row, j), planes.U(row, j)) << row << "," << j;
+      ASSERT_EQ(back.V(row, j), planes.V(row, j)) << row << "," << j;
+    }
+}
+
 TEST_F(ColorConverterTest, NegativeHeightFlipsTheOneBufferSide) {
   Planes planes(4, 4);
   FillRandom(planes.y, 61);
   std::vector<uint8_t> buffer(24, 0);
-  BYTE* bufferPlanes[3] = {buffer.data(), nullptr, nullptr};
-  int bufferPitches[3] = {4, 0, 0};
+  BYTE* bufferPlanes[1] = {buffer.data()};
+  int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, -4, CORE_PIXFMT_I420), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), planes.pitch, bufferPlanes, bufferPitches), S_OK);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(buffer[x], planes.Y(3, x));

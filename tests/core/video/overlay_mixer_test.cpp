@@ -126,6 +126,9 @@ TEST_F(OverlayMixerTest, AddOverlayRefusesWhatItCannotTakeAndKeepsTheList) {
               E_INVALIDARG)
         << c.what;
   }
+  // A missing image is refused after the format and size checks.
+  EXPECT_EQ(mixer_->AddOverlay(2, 0, 4, 4, 16, kFormat, nullptr, 0, 0, 0, 0, kOpaque, 1), E_POINTER);
+  EXPECT_EQ(mixer_->AddOverlay(2, 0, 0, 4, 16, kFormat, nullptr, 0, 0, 0, 0, kOpaque, 1), E_INVALIDARG);
   EXPECT_EQ(Blended().luma, before.luma);
   EXPECT_EQ(mixer_->RemoveOverlay(2), S_FALSE);
 }
