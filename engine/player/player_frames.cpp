@@ -38,6 +38,16 @@ LONG BytesPerPixelFor(LONG hostFormat) {
   }
 }
 
+// A host buffer the converter writes into must hold whole rows; a request
+// that could not is refused before a frame is taken.
+HRESULT CheckDestination(const FrameRequest& request) {
+  if (ConverterCodeFor(request.pixelFormat) == CORE_PIXFMT_NONE) return S_OK;
+  if (request.destination == nullptr) return E_POINTER;
+  const LONGLONG rowBytes = static_cast<LONGLONG>(request.width) * BytesPerPixelFor(request.pixelFormat);
+  const LONGLONG pitch = request.pitch;
+  return (pitch < 0 ? -pitch : pitch) >= rowBytes ? S_OK : E_FAIL;
+}
+
 // Chroma rows of a YV12 block: the MPEG decoder rounds an odd height up,
 // the VP8 wrapper's block holds the rows rounded down.
 int ChromaRows(const AM_MEDIA_TYPE& type, int height) {
@@ -123,6 +133,8 @@ HRESULT CMorvaPlayer::GetFrame(FrameRequest* request, BOOL skipLate) {
   XAutoLock guard(this);
   StreamContext* video = VideoContext();
   if (video == nullptr || request->width != info_.width || request->height != info_.height) return E_FAIL;
+  const HRESULT destination = CheckDestination(*request);
+  if (FAILED(destination)) return destination;
   DecodedFrame* frame = nullptr;
   if (FAILED(TakeFrameForRequest(skipLate, &frame))) return E_FAIL;
 

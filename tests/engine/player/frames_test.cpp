@@ -43,6 +43,35 @@ TEST_F(PlayerTest, SkipLateDropsBlocksMoreThanATenthOfASecondBehindTheClock) {
   EXPECT_EQ(object_->GetFrame(&request, FALSE), E_FAIL);
 }
 
+// A buffer that cannot hold the rows the converter writes is refused before
+// a frame is taken; a format that is not written needs no buffer at all.
+TEST_F(PlayerTest, RequestsWhoseBufferCannotHoldThePictureAreRefusedAndConsumeNothing) {
+  ScriptThreeQueued(&script_);
+  ASSERT_EQ(OpenScript(), S_OK);
+  ASSERT_TRUE(WaitFor([] { return FakeDecodeOrder().size() == 4; }));
+  std::vector<BYTE> pixels(kWidth * kHeight * 4);
+  struct Case {
+    BYTE* destination;
+    LONG pitch;
+    LONG format;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {nullptr, kWidth * 4, MORVA_PIXFMT_RGB32, E_POINTER},
+      {pixels.data(), kWidth * 4 - 1, MORVA_PIXFMT_ARGB32, E_FAIL},
+      {pixels.data(), kWidth * 2 - 2, MORVA_PIXFMT_RGB565, E_FAIL},
+      {pixels.data(), -(kWidth * 2 - 1), MORVA_PIXFMT_RGB555, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    FrameRequest request{c.destination, 0, c.pitch, kWidth, kHeight, c.format, -1, -1};
+    EXPECT_EQ(object_->GetFrame(&request, FALSE), c.result) << c.format;
+    EXPECT_EQ(request.frameNumber, -1);
+  }
+  FrameRequest unwritten{nullptr, 0, 0, kWidth, kHeight, 2, -1, -1};
+  ASSERT_EQ(object_->GetFrame(&unwritten, FALSE), S_OK);
+  EXPECT_EQ(unwritten.frameNumber, 0);
+}
+
 TEST_F(PlayerTest, TheConverterIsMadeOnFirstUseAndAgainWhenTheHostFormatChanges) {
   ScriptThreeQueued(&script_);
   ASSERT_EQ(OpenScript(), S_OK);
