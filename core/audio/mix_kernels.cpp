@@ -24,8 +24,9 @@ void MixFrame(const typename Type::Sample* s, typename Type::Sample* d, const ty
 template <class Type, int in, int out>
 void MixFrames(int frames, const typename Type::Sample* src, typename Type::Sample* dst,
                const typename Type::Weight* weights) {
-  for (int f = 0; f < frames; ++f) {
-    MixFrame<Type, in>(src + f * in, dst + f * out, weights, std::make_integer_sequence<int, out>{});
+  // Stepping the pointers keeps sample offsets out of int, however long the block.
+  for (int f = 0; f < frames; ++f, src += in, dst += out) {
+    MixFrame<Type, in>(src, dst, weights, std::make_integer_sequence<int, out>{});
   }
 }
 

@@ -39,6 +39,18 @@ TEST_F(AudioResamplerTest, FrameCountsOfSuccessiveCalls) {
   }
 }
 
+// The look-ahead H is half the filter length rounded up to a multiple of 4,
+// plus one: equal rates hold back exactly H frames of the first block.
+TEST_F(AudioResamplerTest, HistoryFollowsTheRoundedFilterLength) {
+  const int cases[][2] = {{1, 3}, {4, 3}, {5, 5}, {61, 33}, {64, 33}, {65, 35}, {1024, 513}};
+  const std::vector<short> in(600, 1000);
+  std::vector<short> out(600, -7);
+  for (const auto& c : cases) {
+    ASSERT_EQ(S_OK, resampler_->Init(CORE_SAMPLEFMT_S16, 1, 48000, 48000, c[0])) << c[0];
+    EXPECT_EQ(600 - c[1], resampler_->Process(in.data(), 600, out.data())) << "filter length " << c[0];
+  }
+}
+
 TEST_F(AudioResamplerTest, EqualRatesDelayByTheHistory) {
   ASSERT_EQ(S_OK, resampler_->Init(CORE_SAMPLEFMT_S16, 1, 44100, 44100, 64));
   std::vector<short> in(512);
@@ -152,6 +164,42 @@ TEST_F(AudioResamplerTest, RatioBeyondTheHistoryKeepsStreaming) {
   int total = 0;
   for (int call = 0; call < 192; ++call) total += resampler_->Process(in.data(), 50, out.data());
   EXPECT_NEAR(100, total, 1);  // 9600 input frames
+}
+
+// Output k stands at input position k x in / out and needs H frames after
+// it, so after n input frames exactly ceil((n - H) x out / in) outputs are
+// out, whatever the blocks were. Each destination is exactly the size the
+// interface promises, so a call that writes more is caught.
+TEST_F(AudioResamplerTest, OutputsFollowTheInputPositionWithinTheDestinationGiven) {
+  struct Case {
+    int inRate, outRate, filterLength, history;
+  };
+  const Case cases[] = {{44100, 48000, 64, 33}, {48000, 44100, 64, 33}, {8000, 48000, 64, 33},
+                        {48000, 8000, 61, 33},  {11025, 8000, 65, 35},  {96000, 1000, 4, 3},
+                        // More history than the first capacity of 512 frames.
+                        {48000, 48000, 2000, 1001}};
+  const int blocks[] = {1, 7, 100, 441, 513, 1500, 3, 512, 33, 2};
+  constexpr int kChannels = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inRate << " -> " << c.outRate << ", filter " << c.filterLength);
+    ASSERT_EQ(S_OK, resampler_->Init(CORE_SAMPLEFMT_S16, kChannels, c.inRate, c.outRate, c.filterLength));
+    long long inputFrames = 0;
+    long long outputFrames = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (int frames : blocks) {
+        const std::vector<short> in(static_cast<std::size_t>(frames) * kChannels, 500);
+        const long long room = (static_cast<long long>(frames) * c.outRate + c.inRate - 1) / c.inRate;
+        std::vector<short> out(static_cast<std::size_t>(room) * kChannels);
+        const int produced = resampler_->Process(in.data(), frames, out.data());
+        ASSERT_LE(produced, room) << "block of " << frames;
+        inputFrames += frames;
+        outputFrames += produced;
+        const long long ahead = inputFrames - c.history;
+        const long long expected = ahead > 0 ? (ahead * c.outRate + c.inRate - 1) / c.inRate : 0;
+        ASSERT_EQ(expected, outputFrames) << "after " << inputFrames << " input frames";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -62,6 +62,27 @@ const LayoutCase kLayouts[] = {
     // Rules go by counts: two back outputs are taken as BL and BR, so SR
     // reaches nothing when the second one is BC.
     {0x603, 0x113, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BL, {{SL, 1}}}}},
+    // One front output: a single back input folds as BC, sides fold with
+    // the front pair, three fronts give the centre sqrt2.
+    {0x104, 0x4, {{FC, {{FC, 1}, {BC, r}}}}},
+    {0x30, 0x4, {{FC, {{BL, r}, {BR, r}}}}},
+    {0x607, 0x4, {{FC, {{FL, r}, {FR, r}, {FC, sqrt2}, {SL, r}, {SR, r}}}}},
+    // Three front outputs: no front rule, and LFE goes to the front pair.
+    {0x4, 0x7, {{FC, {{FC, 1}}}}},
+    {0xF, 0x7, {{FL, {{FL, 1}, {LFE, 1}}}, {FR, {{FR, 1}, {LFE, 1}}}, {FC, {{FC, 1}}}}},
+    // Back rules: one back input to two back outputs, two to one.
+    {0x107, 0x33, {{FL, {{FL, 1}, {FC, 1}}}, {FR, {{FR, 1}, {FC, 1}}}, {BL, {{BC, r}}}, {BR, {{BC, r}}}}},
+    // Side rules with back inputs: shared with the fronts for one back
+    // output, to the fronts alone for none.
+    {0x633,
+     0x103,
+     {{FL, {{FL, 1}, {SL, r}}}, {FR, {{FR, 1}, {SR, r}}}, {BC, {{BL, r}, {BR, r}, {SL, r}, {SR, r}}}}},
+    {0x633, 0x3, {{FL, {{FL, 1}, {BL, 1}, {SL, 1}}}, {FR, {{FR, 1}, {BR, 1}, {SR, 1}}}}},
+    // Side rules without back inputs: all to the back outputs there are.
+    {0x603, 0x103, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BC, {{SL, 1}, {SR, 1}}}}},
+    {0x603, 0x33, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BL, {{SL, 1}}}, {BR, {{SR, 1}}}}},
+    // A single side output takes no fold.
+    {0x603, 0x203, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {SL, {{SL, 1}}}}},
 };
 
 // The speakers of a mask in frame order.

@@ -148,4 +148,29 @@ TEST_F(SampleConverterTest, EmptyOrMissingBuffersWriteNothingButReturnFrames) {
   EXPECT_EQ(-1, converter_->Convert(in, 1, out));
 }
 
+// No frames, or no buffer on either side, is no work for any pair; the
+// result is still the frame count.
+TEST_F(SampleConverterTest, EverySupportedPairWritesNothingWithoutWork) {
+  const int formats[] = {CORE_SAMPLEFMT_U8, CORE_SAMPLEFMT_S16, CORE_SAMPLEFMT_S32, CORE_SAMPLEFMT_FLOAT};
+  const unsigned char in[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (int from : formats) {
+    for (int to : formats) {
+      if (from == to) continue;
+      SCOPED_TRACE(testing::Message() << from << " -> " << to);
+      ASSERT_EQ(S_OK, converter_->Init(from, 2, to));
+      unsigned char out[16];
+      std::memset(out, 0xA5, sizeof out);
+      EXPECT_EQ(0, converter_->Convert(in, 0, out));
+      EXPECT_EQ(-4, converter_->Convert(in, -4, out));
+      EXPECT_EQ(2, converter_->Convert(nullptr, 2, out));
+      for (unsigned char byte : out) ASSERT_EQ(0xA5, byte);
+      EXPECT_EQ(2, converter_->Convert(in, 2, nullptr));
+      // And a real call writes exactly channels x frames samples.
+      EXPECT_EQ(1, converter_->Convert(in, 1, out));
+      const std::size_t written = 2 * static_cast<std::size_t>(CoreSampleBytes(to));
+      EXPECT_EQ(0xA5, out[written]);
+    }
+  }
+}
+
 }  // namespace
