@@ -10,7 +10,6 @@
 // ---- Result codes ---------------------------------------------------------
 
 inline constexpr HRESULT DSERR_INVALIDPARAM = E_INVALIDARG;
-inline constexpr HRESULT DSERR_GENERIC = E_FAIL;
 inline constexpr HRESULT DSERR_OUTOFMEMORY = E_OUTOFMEMORY;
 inline constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 inline constexpr HRESULT DSERR_CONTROLUNAVAIL = static_cast<HRESULT>(0x8878001Eu);
@@ -24,7 +23,6 @@ inline constexpr HRESULT DSERR_BUFFERLOST = static_cast<HRESULT>(0x88780096u);
 
 inline constexpr DWORD DSSCL_NORMAL = 1;
 inline constexpr DWORD DSSCL_PRIORITY = 2;
-inline constexpr DWORD DSSCL_EXCLUSIVE = 3;
 inline constexpr DWORD DSSCL_WRITEPRIMARY = 4;
 
 inline constexpr DWORD DSBCAPS_PRIMARYBUFFER = 0x1;

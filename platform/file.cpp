@@ -106,12 +106,17 @@ DWORD SetFilePointer(HANDLE handle, LONG distanceLow, LONG* distanceHigh, DWORD 
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
   }
+  // The readers seek only from the start or from where they are.
+  if (method != FILE_BEGIN && method != FILE_CURRENT) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
   // Without a high half the distance is the 32-bit signed low half alone.
   const LONGLONG distance = distanceHigh != nullptr
                                 ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
                                                         static_cast<DWORD>(distanceLow))
                                 : static_cast<LONGLONG>(distanceLow);
-  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  const int whence = method == FILE_BEGIN ? SEEK_SET : SEEK_CUR;
   const off_t position = lseek(file->descriptor, static_cast<off_t>(distance), whence);
   if (position < 0) {
     SetLastError(ErrorFromErrno(errno));

@@ -7,8 +7,9 @@ using FARPROC = void (*)();
 
 inline constexpr DWORD MAX_PATH = 260;
 
-// Only modules the process already holds are found; names are matched by
-// their exported symbols, so every loaded module answers for any name.
+// Only modules the process already holds are found, by file name or soname;
+// a null name is the main program. Symbols are looked up in the module and
+// what it depends on.
 HMODULE GetModuleHandleW(LPCWSTR name);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);

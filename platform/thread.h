@@ -5,7 +5,6 @@
 
 inline constexpr unsigned CREATE_SUSPENDED = 0x4;
 
-inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
 using ThreadStartRoutine = unsigned (*)(void* argument);

@@ -18,7 +18,6 @@ using HRESULT = std::int32_t;
 using WCHAR = char16_t;
 using LPCWSTR = const WCHAR*;
 using UINT_PTR = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 using HANDLE = void*;
 using HMODULE = void*;

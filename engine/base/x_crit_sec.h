@@ -11,8 +11,6 @@ class XCritSec {
   XCritSec& operator=(const XCritSec&) = delete;
 
   CRITICAL_SECTION* Section() { return &section_; }
-  void Lock() { EnterCriticalSection(&section_); }
-  void Unlock() { LeaveCriticalSection(&section_); }
 
  private:
   CRITICAL_SECTION section_;

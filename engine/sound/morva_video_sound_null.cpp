@@ -52,6 +52,9 @@ HRESULT CMorvaVideoSound_NULL::Close() {
   XAutoLock lock(&lock_);
   counterAtStart_ = 0;
   accumulated_ = 0;
+  // With the counter at start cleared, a running clock would count from
+  // the counter's origin; a reopened output waits for Start.
+  running_ = FALSE;
   return S_OK;
 }
 

@@ -87,12 +87,16 @@ TEST(FileTest, SeekingPastTheEndSucceedsAndReadsNothing) {
   CloseHandle(handle);
 }
 
-TEST(FileTest, NegativeSeekFailsWithTheErrorSet) {
+TEST(FileTest, NegativeSeekOrAnUnknownMethodFailsWithTheErrorSet) {
   TempFile file("abc");
   HANDLE handle = OpenForReading(file.path());
   LONG high = -1;
   EXPECT_EQ(SetFilePointer(handle, -5, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
   EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  high = 0;
+  EXPECT_EQ(SetFilePointer(handle, 0, &high, 2), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Seek(handle, 0, FILE_CURRENT), 0) << "a refused seek moves nothing";
   CloseHandle(handle);
 }
 

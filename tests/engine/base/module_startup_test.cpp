@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/morvavid_main.h"
 #include "platform/module.h"
 
 namespace {
@@ -42,13 +43,24 @@ TEST_F(ModuleStartup, AttachBuildsTheTableAndDetachFreesIt) {
   EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr), TRUE);  // nothing left to free
 }
 
+// Makes a library object and drops it again: the factory's result.
+HRESULT CreateAndRelease() {
+  IMorvaVideo2* object = nullptr;
+  const HRESULT result = CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object, nullptr, nullptr);
+  if (object != nullptr) object->Release();
+  return result;
+}
+
 TEST_F(ModuleStartup, ATableThatCannotBeBuiltStillLetsTheModuleLoad) {
   FailCoreComponentTableAllocationForTesting(true);
   EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
   EXPECT_EQ(GetCoreComponentTable(), nullptr);
+  EXPECT_EQ(CreateAndRelease(), MORVA_E_NOT_INITIALIZED);
+
   FailCoreComponentTableAllocationForTesting(false);
   EXPECT_EQ(DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr), TRUE);
   EXPECT_NE(GetCoreComponentTable(), nullptr);
+  EXPECT_EQ(CreateAndRelease(), S_OK);
 }
 
 }  // namespace

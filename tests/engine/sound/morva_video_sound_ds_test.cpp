@@ -253,6 +253,34 @@ TEST_F(DsOutputTest, NothingPlaysWhileTheSourceHasNothingOrThereIsNoSource) {
   EXPECT_TRUE(WithoutSilence(capture_.Samples()).empty());
 }
 
+TEST_F(DsOutputTest, OpenOnAnOpenedOutputClosesItFirst) {
+  RecordingSource first(2, CountingSamples(1));
+  RecordingSource second(1, CountingSamples(2));
+  OutputPtr output = MakeOutput();
+  ASSERT_EQ(output->Open(2, 44100, &first), S_OK);
+  ASSERT_EQ(output->Start(), S_OK);
+  EXPECT_GE(WaitForClock(output.get(), 50 * kMs), 50 * kMs);
+
+  ASSERT_EQ(output->Open(1, 22050, &second), S_OK);
+  const int firstCalls = first.Calls();
+  EXPECT_EQ(ClockOf(output.get()), 0) << "a new opening starts its clock at 0";
+  ASSERT_EQ(output->Start(), S_OK);
+  EXPECT_GE(WaitForClock(output.get(), 100 * kMs), 100 * kMs);
+  output->Stop();
+  output->Close();
+  EXPECT_EQ(first.Calls(), firstCalls) << "the first opening's feeder still runs";
+  // An empty staging block holds 2,000 mono frames.
+  ASSERT_FALSE(second.Asked().empty());
+  EXPECT_EQ(second.Asked().front(), 2000);
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = u"CMorvaVideoSound_DS";
+  const ATOM registered = RegisterClassW(&windowClass);
+  EXPECT_NE(registered, 0) << "a window of the first opening was left behind";
+  if (registered != 0) UnregisterClassW(windowClass.lpszClassName, nullptr);
+}
+
 TEST(DsOutputLifecycleTest, UnopenedOutputAnswersHarmlessly) {
   OutputPtr output = MakeOutput();
   EXPECT_EQ(output->Close(), S_OK);

@@ -114,6 +114,22 @@ TEST_F(NullOutputTest, DrainThreadEmptiesTheCallbackOnlyWhileStarted) {
   }
 }
 
+TEST_F(NullOutputTest, ReopeningAStartedOutputStopsItsClockAtZero) {
+  RecordingSource first(2, CountingSamples(0));
+  ASSERT_EQ(output_->Open(2, 44100, &first), S_OK);
+  ASSERT_EQ(output_->Start(), S_OK);
+  std::this_thread::sleep_for(milliseconds(30));
+
+  RecordingSource second(2, CountingSamples(1));
+  ASSERT_EQ(output_->Open(2, 44100, &second), S_OK);
+  EXPECT_EQ(ClockOf(output_), 0);
+  std::this_thread::sleep_for(milliseconds(30));
+  EXPECT_EQ(ClockOf(output_), 0) << "the clock runs before Start";
+  EXPECT_EQ(second.Calls(), 0) << "pulled before Start";
+  EXPECT_EQ(output_->Close(), S_OK);
+  EXPECT_EQ(ClockOf(output_), 0) << "a closed output has no clock running";
+}
+
 TEST_F(NullOutputTest, VolumeIsNotImplemented) {
   for (const int volume : {-1, 0, 128, 255, 256}) EXPECT_EQ(output_->SetVolume(volume), E_NOTIMPL);
   ASSERT_EQ(output_->Open(2, 44100, nullptr), S_OK);
