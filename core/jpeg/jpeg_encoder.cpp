@@ -1,8 +1,8 @@
 #include "core/jpeg/jpeg_encoder.h"
 
-#include <new>
 
 #include "core/jpeg/jpeg_memory_output.h"
+#include "core/table/core_component.h"
 
 CJpegEncoder::~CJpegEncoder() { format_ = width_ = height_ = 0; }
 
@@ -60,6 +60,5 @@ HRESULT CJpegEncoder::Reset() {
 }
 
 void* CreateJpegEncoder(DWORD version) {
-  if (version != CORE_COMPONENT_VERSION) return nullptr;
-  return static_cast<IJpegEncoder*>(new (std::nothrow) CJpegEncoder());
+  return MakeCoreComponent<CJpegEncoder, IJpegEncoder>(version);
 }
