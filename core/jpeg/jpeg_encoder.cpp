@@ -1,6 +1,5 @@
 #include "core/jpeg/jpeg_encoder.h"
 
-
 #include "core/jpeg/jpeg_memory_output.h"
 #include "core/table/core_component.h"
 
