@@ -10,7 +10,7 @@
 #include "core/codec/video_decoder_vp80.h"
 #include "kit/media/av_handles.h"
 #include "tests/core/codec/codec_fixtures.h"
-#include "tests/core/codec/component_ref.h"
+#include "tests/support/component_ref.h"
 
 namespace {
 

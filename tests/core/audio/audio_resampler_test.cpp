@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "component_ref.h"
+#include "support/component_ref.h"
 #include "core/audio/audio_component_factories.h"
 
 namespace {
@@ -18,7 +18,14 @@ class AudioResamplerTest : public ::testing::Test {
     return std::vector<short>((static_cast<std::size_t>(frames) * outRate / inRate + 2) * channels, -7);
   }
 
-  ComponentRef<IAudioResampler> resampler_{CreateAudioResampler};
+  // The fixture holds the component's only reference.
+  void SetUp() override {
+    ASSERT_NE(nullptr, resampler_);
+    EXPECT_EQ(2u, resampler_->AddRef());
+    resampler_->Release();
+  }
+
+  ComponentRef<IAudioResampler> resampler_ = MakeComponent<IAudioResampler>(CreateAudioResampler);
 };
 
 // The first call holds back H = 33 frames of look-ahead; later calls give

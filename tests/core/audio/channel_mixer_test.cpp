@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "component_ref.h"
+#include "support/component_ref.h"
 #include "core/audio/audio_component_factories.h"
 
 namespace {
@@ -133,7 +133,14 @@ void ExpectWeightedSums(IChannelMixer* mixer, int format, double scale, double t
 
 class ChannelMixerTest : public ::testing::Test {
  protected:
-  ComponentRef<IChannelMixer> mixer_{CreateChannelMixer};
+  // The fixture holds the component's only reference.
+  void SetUp() override {
+    ASSERT_NE(nullptr, mixer_);
+    EXPECT_EQ(2u, mixer_->AddRef());
+    mixer_->Release();
+  }
+
+  ComponentRef<IChannelMixer> mixer_ = MakeComponent<IChannelMixer>(CreateChannelMixer);
 };
 
 TEST_F(ChannelMixerTest, LayoutsAreTheirWeightedSumsInEveryFormat) {

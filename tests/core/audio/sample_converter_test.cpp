@@ -7,7 +7,7 @@
 
 #include "core/audio/audio_component_factories.h"
 #include "core/audio/sample_converter_interface.h"
-#include "component_ref.h"
+#include "support/component_ref.h"
 #include "kit/dsp/dispatch.h"
 
 namespace {
@@ -73,7 +73,14 @@ const ConversionCase kCases[] = {
 
 class SampleConverterTest : public ::testing::Test {
  protected:
-  ComponentRef<ISampleConverter> converter_{CreateSampleConverter};
+  // The fixture holds the component's only reference.
+  void SetUp() override {
+    ASSERT_NE(nullptr, converter_);
+    EXPECT_EQ(2u, converter_->AddRef());
+    converter_->Release();
+  }
+
+  ComponentRef<ISampleConverter> converter_ = MakeComponent<ISampleConverter>(CreateSampleConverter);
 };
 
 TEST_F(SampleConverterTest, ExampleValuesOnEveryCodePath) {

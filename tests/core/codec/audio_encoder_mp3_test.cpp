@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/codec/audio_encoder_mp3.h"
-#include "tests/core/codec/component_ref.h"
+#include "support/component_ref.h"
 #include "tests/core/codec/encoder_test_pictures.h"
 #include "tests/core/codec/scratch_suite.h"
 

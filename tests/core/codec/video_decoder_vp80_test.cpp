@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tests/core/codec/codec_fixtures.h"
-#include "tests/core/codec/component_ref.h"
+#include "support/component_ref.h"
 #include "tests/core/codec/scratch_suite.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // ASan, and the last call's status and outputs.
 #pragma once
 
-#include "tests/core/codec/component_ref.h"
+#include "support/component_ref.h"
 #include "tests/core/codec/encoder_test_pictures.h"
 #include "tests/core/codec/scratch_suite.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "image_resizer_test_support.h"
+#include "support/component_ref.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class ImageResizerTest : public ::testing::Test {
     return Run(src, dstWidth, dstHeight);
   }
 
-  ComponentRef<IImageResizer> resizer_{CreateImageResizer};
+  ComponentRef<IImageResizer> resizer_ = MakeComponent<IImageResizer>(CreateImageResizer);
 };
 
 constexpr int kAllInterpolations[] = {IMAGE_RESIZE_NEAREST, IMAGE_RESIZE_LINEAR, IMAGE_RESIZE_CUBIC,
@@ -211,7 +211,7 @@ TEST_F(ImageResizerTest, UnknownInterpolationCodeKeepsThePreviousOne) {
   ASSERT_NE(nearest.bytes, lanczos.bytes);
   for (const int code : {0, 6}) {
     EXPECT_EQ(Scale(src, 11, 1, code).bytes, lanczos.bytes) << "after Lanczos, code " << code;
-    ComponentRef<IImageResizer> fresh(CreateImageResizer);
+    auto fresh = MakeComponent<IImageResizer>(CreateImageResizer);
     ASSERT_EQ(fresh->Init(1, 6, 1, 11, 1, code), S_OK);
     Pixels got(11);
     ASSERT_EQ(fresh->Resize(src.bytes.data(), 6, got.data(), 11), S_OK);

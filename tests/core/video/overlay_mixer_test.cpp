@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/video/image_resizer.h"
-#include "image_resizer_test_support.h"
 #include "overlay_test_support.h"
+#include "support/component_ref.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class OverlayMixerTest : public ::testing::Test {
     return frame;
   }
 
-  ComponentRef<IOverlayMixer> mixer_{CreateOverlayMixer};
+  ComponentRef<IOverlayMixer> mixer_ = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
 };
 
 // Three overlapping opaque bands: id 1 the whole width, id 3 the left 24
@@ -160,7 +160,7 @@ TEST_F(OverlayMixerTest, InitWithAnotherFormatIsRefusedAndDropsTheOverlays) {
 }
 
 TEST_F(OverlayMixerTest, BlendBeforeInitDrawsNothing) {
-  ComponentRef<IOverlayMixer> fresh(CreateOverlayMixer);
+  auto fresh = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
   const auto pixels = UniformOverlay(4, 4, kWhite);
   ASSERT_EQ(fresh->AddOverlay(1, 0, 4, 4, 16, kFormat, pixels.data(), 0, 0, 0, 0, kOpaque, 1), S_OK);
   TestFrame frame = Grey();
@@ -218,7 +218,7 @@ TEST(OverlayTargetSizeTest, ZeroSidesFollowTheImageAndSidesBecomeEven) {
       {"an even side of 0 draws nothing", 10, 10, 1, 1, {0, 0}},
   };
   for (const Case& c : cases) {
-    ComponentRef<IOverlayMixer> mixer(CreateOverlayMixer);
+    auto mixer = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
     ASSERT_EQ(mixer->Init(CORE_PIXFMT_YUV420P, 256, 128), S_OK);
     const auto pixels = UniformOverlay(c.width, c.height, kWhite);
     ASSERT_EQ(mixer->AddOverlay(1, 0, c.width, c.height, c.width * 4, kFormat, pixels.data(), 0, 0, c.targetWidth,
@@ -245,7 +245,7 @@ TEST_F(OverlayMixerTest, OddNegativePositionMovesDownToEvenAndClipsTheLeftColumn
   TestFrame frame = Blended();
   TestFrame unclipped = Grey();
   {
-    ComponentRef<IOverlayMixer> reference(CreateOverlayMixer);
+    auto reference = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
     ASSERT_EQ(reference->Init(CORE_PIXFMT_YUV420P, kWidth, kHeight), S_OK);
     ASSERT_EQ(reference->AddOverlay(1, 0, 8, 4, 32, kFormat, pixels.data(), 0, 4, 0, 0, kOpaque, 1), S_OK);
     BYTE* planes[3] = {unclipped.luma.data(), unclipped.chromaU.data(), unclipped.chromaV.data()};
@@ -289,7 +289,7 @@ TEST(OverlayBlendValueTest, OpacityAndAlphaGiveTheirHandComputedValues) {
       {"alpha 0 leaves the frame", {255, 255, 255, 0}, kOpaque, 77, 90, 77, 90},
   };
   for (const Case& c : cases) {
-    ComponentRef<IOverlayMixer> mixer(CreateOverlayMixer);
+    auto mixer = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
     ASSERT_EQ(mixer->Init(CORE_PIXFMT_YUV420P, 4, 4), S_OK);
     const auto pixels = UniformOverlay(4, 4, c.pixel);
     ASSERT_EQ(mixer->AddOverlay(1, 0, 4, 4, 16, kFormat, pixels.data(), 0, 0, 0, 0, c.opacity, 1), S_OK);
@@ -338,7 +338,7 @@ TEST_F(OverlayMixerTest, NullChromaPlanesLeaveOnlyLumaWritten) {
 // overlays over every edge must write inside them (checked under ASan).
 TEST(OverlayClippingTest, OverlaysOverTheEdgesOfOddFramesStayInside) {
   for (const int size : {15, 16}) {
-    ComponentRef<IOverlayMixer> mixer(CreateOverlayMixer);
+    auto mixer = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
     ASSERT_EQ(mixer->Init(CORE_PIXFMT_YUV420P, size, size - 2), S_OK);
     const auto pixels = UniformOverlay(6, 6, kWhite);
     const int corners[][2] = {{-2, -2}, {size - 3, -2}, {-2, size - 5}, {size - 3, size - 5}, {size - 1, size - 3}};
@@ -375,7 +375,7 @@ TEST(OverlayScalingTest, ShrinkingBothSidesSuperSamplesAndAnythingElseUsesLanczo
                         {4, 4, IMAGE_RESIZE_SUPER, IMAGE_RESIZE_LANCZOS},
                         {4, 16, IMAGE_RESIZE_LANCZOS, IMAGE_RESIZE_LINEAR}};
   const auto draw = [](const std::vector<BYTE>& image, int width, int height, int targetWidth, int targetHeight) {
-    ComponentRef<IOverlayMixer> mixer(CreateOverlayMixer);
+    auto mixer = MakeComponent<IOverlayMixer>(CreateOverlayMixer);
     EXPECT_EQ(mixer->Init(CORE_PIXFMT_YUV420P, 20, 20), S_OK);
     EXPECT_EQ(mixer->AddOverlay(1, 0, width, height, width * 4, kFormat, image.data(), 2, 2, targetWidth,
                                 targetHeight, kOpaque, 1),
@@ -387,7 +387,7 @@ TEST(OverlayScalingTest, ShrinkingBothSidesSuperSamplesAndAnythingElseUsesLanczo
     return frame;
   };
   const auto prescaled = [&](int targetWidth, int targetHeight, int interpolation) {
-    ComponentRef<IImageResizer> resizer(CreateImageResizer);
+    auto resizer = MakeComponent<IImageResizer>(CreateImageResizer);
     std::vector<BYTE> scaled(static_cast<std::size_t>(targetWidth) * targetHeight * 4);
     EXPECT_EQ(resizer->Init(4, kSide, kSide, targetWidth, targetHeight, interpolation), S_OK);
     EXPECT_EQ(resizer->Resize(pixels.data(), kSide * 4, scaled.data(), targetWidth * 4), S_OK);
