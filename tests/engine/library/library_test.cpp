@@ -3,28 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "kit/dsp/color_rows.h"
 #include "library_host.h"
 #include "support/driven_sound.h"
 #include "support/host_file_reader.h"
+#include "support/wait_for.h"
 
 namespace {
 
 constexpr LONGLONG kFrameTime = 400000;  // the movies run at 25 frames per second
 constexpr int kWidth = 64;  // the fixtures' pictures, 25 of them
 constexpr int kHeight = 48;
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 LONGLONG StartOf(LONGLONG entry) { return entry * kFrameTime & ~static_cast<LONGLONG>(255); }
 

@@ -2,6 +2,9 @@
 // decoded blocks, the end of data and failed steps.
 #include "player_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 int CountDecodes(char kind) {

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/x_unknown.h"
@@ -17,19 +14,11 @@
 #include "media_types.h"
 #include "support/driven_sound.h"
 #include "support/host_file_reader.h"
+#include "support/wait_for.h"
 
 inline constexpr LONGLONG kFrameTime = 400000;  // 25 frames per second
 inline constexpr int kWidth = 32;
 inline constexpr int kHeight = 16;
-
-inline bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 inline ScriptedPacket VideoPacket(LONGLONG entry, BYTE value, int last = 0) {
   return {0, entry, entry * kFrameTime, (entry + 1) * kFrameTime, {value, 0x55}, last};
