@@ -34,8 +34,6 @@ void S32ToFloatRow_C(const int32_t* src, float* dst, std::size_t count) {
 const SampleConvertRows kSampleConvertRowsC = {FloatToS16Row_C, FloatToS32Row_C, S16ToFloatRow_C,
                                                S32ToFloatRow_C};
 
-const SampleConvertRows& KitSampleConvertRows() { return *selectedRows; }
-
 void KitSelectSampleConvertKernels(KitCpuLevel level) {
   switch (level) {
     case KitCpuLevel::Scalar: selectedRows = &kSampleConvertRowsC; break;

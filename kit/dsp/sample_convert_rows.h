@@ -24,8 +24,7 @@ extern const SampleConvertRows kSampleConvertRowsC;
 extern const SampleConvertRows kSampleConvertRowsSSE2;
 extern const SampleConvertRows kSampleConvertRowsAVX2;
 
-// The rows in use, as last chosen by KitSelectSampleConvertKernels.
-const SampleConvertRows& KitSampleConvertRows();
+// Picks the rows the conversions use from now on.
 void KitSelectSampleConvertKernels(KitCpuLevel level);
 
 // Runs the vector row over the whole multiples of `step` and the C row over
