@@ -1,4 +1,4 @@
-// Shared helpers of the JPEG tests: synthetic pictures, an output stream
+// What the JPEG tests share: synthetic pictures, an output stream
 // that collects bytes, independent decoders and picture comparison.
 #pragma once
 
