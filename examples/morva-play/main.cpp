@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -171,6 +172,13 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) options.headless = true;
+  std::error_code madeFolder;
+  if (!options.dumpDirectory.empty() && !std::filesystem::is_directory(options.dumpDirectory) &&
+      !std::filesystem::create_directories(options.dumpDirectory, madeFolder)) {
+    std::fprintf(stderr, "morva-play: cannot make %s: %s\n", options.dumpDirectory.c_str(),
+                 madeFolder.message().c_str());
+    return 64;
+  }
   MorvaLibrary library;
   IMorvaVideo2* player = library.Create(&error);
   if (player == nullptr) {
