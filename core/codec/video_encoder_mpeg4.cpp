@@ -1,6 +1,5 @@
 #include "core/codec/video_encoder_mpeg4.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "kit/media/media_status.h"

@@ -1,7 +1,6 @@
 #include "core/video/color_converter.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "core/video/color_converter_routines.h"
 #include "kit/dsp/color_convert.h"

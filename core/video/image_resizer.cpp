@@ -1,6 +1,6 @@
 #include "core/video/image_resizer.h"
 
-#include <new>
+#include <cstddef>
 
 #include "platform/memory.h"
 

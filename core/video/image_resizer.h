@@ -1,8 +1,6 @@
 // CImageResizer: the component over the kit's image resizing.
 #pragma once
 
-#include <cstddef>
-
 #include "core/table/core_component.h"
 #include "core/video/image_resizer_interface.h"
 #include "kit/dsp/resize/resize.h"

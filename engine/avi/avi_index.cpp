@@ -1,6 +1,6 @@
 // Building every stream's index, from the OpenDML indexes when each stream
 // has one, else from the legacy idx1 chunk.
-#include <climits>
+#include <cstddef>
 
 #include "engine/avi/avi_fourcc.h"
 #include "engine/avi/avi_parser.h"

@@ -1,6 +1,5 @@
 #include "engine/player/morva_player.h"
 
-#include "engine/player/builtin_parts.h"
 #include "engine/player/decproc.h"
 
 namespace {

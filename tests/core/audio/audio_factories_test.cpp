@@ -2,6 +2,7 @@
 
 #include "core/audio/audio_component_factories.h"
 #include "engine/base/x_unknown.h"
+#include "support/interface_answers.h"
 
 namespace {
 
@@ -35,15 +36,10 @@ TEST(AudioFactories, ComponentLivesFromFirstAddRefToLastRelease) {
     EXPECT_EQ(before + 1, XBaseObject::LiveObjectCount());
     EXPECT_EQ(1u, component->AddRef());
 
-    void* same = nullptr;
-    EXPECT_EQ(S_OK, component->QueryInterface(*c.iid, &same));
-    EXPECT_EQ(component, same);
-    EXPECT_EQ(1u, component->Release());
-
-    void* other = &same;
-    EXPECT_EQ(E_NOINTERFACE, component->QueryInterface(IID_IColorConverter, &other)) << c.name;
-    EXPECT_EQ(nullptr, other);
-    EXPECT_EQ(E_POINTER, component->QueryInterface(*c.iid, nullptr));
+    {
+      SCOPED_TRACE(c.name);
+      ExpectAnswersOnlyItsOwnInterface(component, *c.iid, IID_IColorConverter);
+    }
 
     IUnknown* identity = nullptr;
     EXPECT_EQ(S_OK, component->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));

@@ -6,26 +6,19 @@
 #include <numbers>
 #include <vector>
 
-#include "support/component_ref.h"
+#include "support/sole_reference_test.h"
 #include "core/audio/audio_component_factories.h"
 
 namespace {
 
-class AudioResamplerTest : public ::testing::Test {
+class AudioResamplerTest : public SoleReferenceTest<IAudioResampler, CreateAudioResampler> {
  protected:
   // Room for `frames` input frames at the rates in force.
   std::vector<short> OutputFor(int frames, int channels, int inRate, int outRate) {
     return std::vector<short>((static_cast<std::size_t>(frames) * outRate / inRate + 2) * channels, -7);
   }
 
-  // The fixture holds the component's only reference.
-  void SetUp() override {
-    ASSERT_NE(nullptr, resampler_);
-    EXPECT_EQ(2u, resampler_->AddRef());
-    resampler_->Release();
-  }
-
-  ComponentRef<IAudioResampler> resampler_ = MakeComponent<IAudioResampler>(CreateAudioResampler);
+  IAudioResampler* const resampler_ = component_.get();
 };
 
 // The first call holds back H = 33 frames of look-ahead; later calls give
@@ -99,7 +92,7 @@ TEST_F(AudioResamplerTest, SineKeepsItsFrequencyAndLevel) {
 }
 
 TEST_F(AudioResamplerTest, BigBlockGrowsEveryChannelAndKeepsTheHistory) {
-  auto* resampler = static_cast<CAudioResampler*>(resampler_.get());
+  auto* resampler = static_cast<CAudioResampler*>(resampler_);
   ASSERT_EQ(S_OK, resampler->Init(CORE_SAMPLEFMT_S16, 3, 48000, 48000, 64));
   EXPECT_EQ(512, resampler->Capacity());
   // A level of its own per channel: a lost history would show as a dip.

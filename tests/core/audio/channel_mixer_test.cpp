@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "support/component_ref.h"
+#include "support/sole_reference_test.h"
 #include "core/audio/audio_component_factories.h"
 
 namespace {
@@ -131,29 +131,22 @@ void ExpectWeightedSums(IChannelMixer* mixer, int format, double scale, double t
   EXPECT_EQ(Sample{99}, dst.back());
 }
 
-class ChannelMixerTest : public ::testing::Test {
+class ChannelMixerTest : public SoleReferenceTest<IChannelMixer, CreateChannelMixer> {
  protected:
-  // The fixture holds the component's only reference.
-  void SetUp() override {
-    ASSERT_NE(nullptr, mixer_);
-    EXPECT_EQ(2u, mixer_->AddRef());
-    mixer_->Release();
-  }
-
-  ComponentRef<IChannelMixer> mixer_ = MakeComponent<IChannelMixer>(CreateChannelMixer);
+  IChannelMixer* const mixer_ = component_.get();
 };
 
 TEST_F(ChannelMixerTest, LayoutsAreTheirWeightedSumsInEveryFormat) {
   for (const LayoutCase& c : kLayouts) {
     // Each integer term truncates on its own: at most one unit per term.
-    ExpectWeightedSums<int16_t>(mixer_.get(), CORE_SAMPLEFMT_S16, 32768.0, 9.0, c);
-    ExpectWeightedSums<int32_t>(mixer_.get(), CORE_SAMPLEFMT_S32, 2147483648.0, 9.0, c);
-    ExpectWeightedSums<float>(mixer_.get(), CORE_SAMPLEFMT_FLOAT, 1.0, 1e-6, c);
+    ExpectWeightedSums<int16_t>(mixer_, CORE_SAMPLEFMT_S16, 32768.0, 9.0, c);
+    ExpectWeightedSums<int32_t>(mixer_, CORE_SAMPLEFMT_S32, 2147483648.0, 9.0, c);
+    ExpectWeightedSums<float>(mixer_, CORE_SAMPLEFMT_FLOAT, 1.0, 1e-6, c);
   }
 }
 
 TEST_F(ChannelMixerTest, PackedWeightsInEachNumberFormat) {
-  auto* mixer = static_cast<CChannelMixer*>(mixer_.get());
+  auto* mixer = static_cast<CChannelMixer*>(mixer_);
   ASSERT_EQ(S_OK, mixer->Init(CORE_SAMPLEFMT_S16, 0x3F, 0x4));  // FL FR FC LFE BL BR -> FC
   const int32_t int16Expected[] = {11585, 11585, 23170, 16384, 11585, 11585};
   for (int q = 0; q < 6; ++q) EXPECT_EQ(int16Expected[q], mixer->Int16State().packedWeights[q * 9]) << q;

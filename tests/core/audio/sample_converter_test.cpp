@@ -7,7 +7,7 @@
 
 #include "core/audio/audio_component_factories.h"
 #include "core/audio/sample_converter_interface.h"
-#include "support/component_ref.h"
+#include "support/sole_reference_test.h"
 #include "kit/dsp/dispatch.h"
 
 namespace {
@@ -71,16 +71,9 @@ const ConversionCase kCases[] = {
     {{CORE_SAMPLEFMT_FLOAT, -0.5}, {CORE_SAMPLEFMT_S32, -1073741824}},
 };
 
-class SampleConverterTest : public ::testing::Test {
+class SampleConverterTest : public SoleReferenceTest<ISampleConverter, CreateSampleConverter> {
  protected:
-  // The fixture holds the component's only reference.
-  void SetUp() override {
-    ASSERT_NE(nullptr, converter_);
-    EXPECT_EQ(2u, converter_->AddRef());
-    converter_->Release();
-  }
-
-  ComponentRef<ISampleConverter> converter_ = MakeComponent<ISampleConverter>(CreateSampleConverter);
+  ISampleConverter* const converter_ = component_.get();
 };
 
 TEST_F(SampleConverterTest, ExampleValuesOnEveryCodePath) {

@@ -2,12 +2,12 @@
 // of the streams the encoders write.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/psnr.h"
 #include "tests/core/codec/codec_fixtures.h"
 
 // A 4:2:0 picture with padded rows, so that pitches are not widths.
@@ -49,8 +49,7 @@ inline double LumaPsnr(const EncoderTestPicture& picture, const std::uint8_t* de
       const double d = static_cast<double>(picture.Sample(0, x, y)) - decoded[static_cast<std::size_t>(y) * picture.width + x];
       squares += d * d;
     }
-  const double mse = squares / (double{1} * picture.width * picture.height);
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+  return PsnrFromSquaredErrors(squares, static_cast<std::size_t>(picture.width) * picture.height, 255);
 }
 
 // The output of a command, or an empty string when it cannot run.

@@ -9,6 +9,7 @@
 #include "core/jpeg/jpeg_encoder.h"
 #include "engine/base/x_unknown.h"
 #include "jpeg_test_support.h"
+#include "support/interface_answers.h"
 
 namespace {
 
@@ -81,14 +82,7 @@ TEST(JpegEncoderFactory, CountsReferencesAndAnswersItsInterface) {
   ASSERT_NE(encoder, nullptr);
   EXPECT_EQ(XBaseObject::LiveObjectCount(), before + 1);
   EXPECT_EQ(encoder->AddRef(), 1u);
-  void* same = nullptr;
-  EXPECT_EQ(encoder->QueryInterface(IID_IJpegEncoder, &same), S_OK);
-  EXPECT_EQ(same, encoder);
-  EXPECT_EQ(encoder->Release(), 1u);
-  void* other = &same;
-  EXPECT_EQ(encoder->QueryInterface(IID_IColorConverter, &other), E_NOINTERFACE);
-  EXPECT_EQ(other, nullptr);
-  EXPECT_EQ(encoder->QueryInterface(IID_IJpegEncoder, nullptr), E_POINTER);
+  ExpectAnswersOnlyItsOwnInterface(encoder, IID_IJpegEncoder, IID_IColorConverter);
   EXPECT_EQ(encoder->Release(), 0u);
   EXPECT_EQ(XBaseObject::LiveObjectCount(), before);
 }

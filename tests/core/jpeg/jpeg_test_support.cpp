@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/psnr.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -86,8 +87,7 @@ double Psnr(const std::vector<int>& a, const std::vector<int>& b, int maxValue) 
   if (a.size() != b.size() || a.empty()) return 0.0;
   double sum = 0.0;
   for (size_t i = 0; i < a.size(); ++i) sum += static_cast<double>(a[i] - b[i]) * (a[i] - b[i]);
-  if (sum == 0.0) return 1000.0;
-  return 10.0 * std::log10(static_cast<double>(maxValue) * maxValue * a.size() / sum);
+  return PsnrFromSquaredErrors(sum, a.size(), maxValue);
 }
 
 int VectorOutput::Write(const void* data, int length, int* written) {

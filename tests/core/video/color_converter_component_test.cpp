@@ -1,5 +1,6 @@
 // The converter's factory, its Init rules and its state.
 #include "color_converter_fixture.h"
+#include "support/interface_answers.h"
 
 namespace {
 
@@ -14,14 +15,7 @@ TEST(ColorConverterFactory, CountsFromZeroAndAnswersItsOwnInterfaceOnly) {
   auto* converter = static_cast<IColorConverter*>(CreateColorConverter(CORE_COMPONENT_VERSION));
   ASSERT_NE(converter, nullptr);
   EXPECT_EQ(converter->AddRef(), 1u);
-  void* out = nullptr;
-  EXPECT_EQ(converter->QueryInterface(IID_IColorConverter, &out), S_OK);
-  EXPECT_EQ(out, converter);
-  EXPECT_EQ(converter->Release(), 1u);
-  out = &out;
-  EXPECT_EQ(converter->QueryInterface(IID_IImageResizer, &out), E_NOINTERFACE);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(converter->QueryInterface(IID_IColorConverter, nullptr), E_POINTER);
+  ExpectAnswersOnlyItsOwnInterface(converter, IID_IColorConverter, IID_IImageResizer);
   EXPECT_EQ(converter->Release(), 0u);
   EXPECT_EQ(XBaseObject::LiveObjectCount(), liveBefore);
 }

@@ -3,6 +3,7 @@
 #include "core/video/image_resizer.h"
 #include "core/video/overlay_mixer.h"
 #include "engine/base/x_unknown.h"
+#include "support/interface_answers.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ TYPED_TEST(ComponentFactoryTest, QueryInterfaceAnswersOnlyItsOwnInterface) {
   auto* component = static_cast<typename TypeParam::Interface*>(TypeParam::kCreate(CORE_COMPONENT_VERSION));
   ASSERT_NE(component, nullptr);
   component->AddRef();
-  void* out = nullptr;
-  EXPECT_EQ(component->QueryInterface(TypeParam::kIid, &out), S_OK);
-  EXPECT_EQ(out, component);
-  EXPECT_EQ(component->Release(), 1u);
-
-  out = &out;
-  EXPECT_EQ(component->QueryInterface(TypeParam::kOtherIid, &out), E_NOINTERFACE);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(component->QueryInterface(TypeParam::kIid, nullptr), E_POINTER);
+  ExpectAnswersOnlyItsOwnInterface(component, TypeParam::kIid, TypeParam::kOtherIid);
   EXPECT_EQ(component->Release(), 0u);
 }
 
