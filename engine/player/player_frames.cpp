@@ -5,8 +5,8 @@
 
 #include "engine/base/module_startup.h"
 #include "engine/player/decproc.h"
-#include "engine/player/media_subtypes.h"
 #include "engine/player/morva_player.h"
+#include "platform/media_records.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "engine/base/media_type.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/builtin_parts.h"
-#include "engine/player/media_subtypes.h"
 #include "engine/player/morva_player.h"
 #include "engine/player/video_decproc.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/base/media_type.h"
-#include "engine/player/media_subtypes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/module_startup.h"
-#include "engine/player/media_subtypes.h"
+#include "platform/media_records.h"
 #include "platform/memory.h"
 
 namespace {

@@ -145,6 +145,10 @@ TEST(MakeFourCCGuidTest, BuildsTheSubtypeOfAFourCCOrAWaveTag) {
   const Case cases[] = {
       {MAKEFOURCC('Y', 'V', '1', '2'), {0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}}},
       {0x50, {0x00000050, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}}},
+      // The published subtypes of this kind are the builder's results.
+      {MAKEFOURCC('Y', 'U', 'Y', '2'), MEDIASUBTYPE_YUY2},
+      {FOURCC_YV12, MEDIASUBTYPE_YV12},
+      {WAVE_FORMAT_PCM, MEDIASUBTYPE_PCM},
   };
   for (const Case& c : cases) {
     GUID guid;
