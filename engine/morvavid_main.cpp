@@ -3,20 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/base/module_startup.h"
 #include "engine/command_requests.h"
 #include "engine/player/morva_player.h"
 #include "platform/wide_string.h"
 
-CMorvavidMain::CMorvavidMain(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound) : reader_(reader), sound_(sound) {
-  if (reader_ != nullptr) reader_->AddRef();
-  if (sound_ != nullptr) sound_->AddRef();
-}
+CMorvavidMain::CMorvavidMain(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound)
+    : reader_(WithReference(reader)), sound_(WithReference(sound)) {}
 
 CMorvavidMain::~CMorvavidMain() {
-  if (player_ != nullptr) player_->Release();
-  if (reader_ != nullptr) reader_->Release();
-  if (sound_ != nullptr) sound_->Release();
+  SafeRelease(&player_);
+  SafeRelease(&reader_);
+  SafeRelease(&sound_);
 }
 
 bool CMorvavidMain::Create() {

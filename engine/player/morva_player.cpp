@@ -1,6 +1,6 @@
 #include "engine/player/morva_player.h"
 
-#include "engine/player/decproc.h"
+#include "engine/base/com_references.h"
 
 namespace {
 
@@ -19,14 +19,14 @@ CMorvaPlayer::CMorvaPlayer() {
 
 CMorvaPlayer::~CMorvaPlayer() {
   XThread::SendCommand(PLAYER_CMD_QUIT, 0, 0);
-  ReleaseComponent(&converter_);
+  SafeRelease(&converter_);
   DeleteSampleRecord(cursorBlock_);
   for (int i = 0; i < contextCount_; ++i) DeleteStreamContext(contexts_[i]);
   delete[] contexts_;
   pending_.Clear();
   FreePostedRequests();
-  if (sound_ != nullptr) sound_->Release();
-  if (demuxer_ != nullptr) demuxer_->Release();
+  SafeRelease(&sound_);
+  SafeRelease(&demuxer_);
 }
 
 HRESULT CMorvaPlayer::QueryInterface(REFIID iid, void** out) { return Owner()->QueryInterface(iid, out); }
@@ -187,10 +187,9 @@ HRESULT CMorvaPlayer::OnClose() {
   }
   {
     XAutoLock guard(this);
-    ReleaseComponent(&converter_);
+    SafeRelease(&converter_);
   }
-  if (demuxer_ != nullptr) demuxer_->Release();
-  demuxer_ = nullptr;
+  SafeRelease(&demuxer_);
 
   IMorvaVideoSound* sound = nullptr;
   StreamContext** contexts = nullptr;

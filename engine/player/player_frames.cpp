@@ -3,8 +3,8 @@
 // lock and the sound output's lock are taken, in that order.
 #include <cstring>
 
+#include "engine/base/com_references.h"
 #include "engine/base/module_startup.h"
-#include "engine/player/decproc.h"
 #include "engine/player/morva_player.h"
 #include "platform/media_records.h"
 
@@ -115,11 +115,11 @@ HRESULT CMorvaPlayer::TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame) {
 
 HRESULT CMorvaPlayer::PrepareConverter(LONG hostFormat) {
   if (converter_ != nullptr && hostFormat == lastHostFormat_) return S_OK;
-  ReleaseComponent(&converter_);
+  SafeRelease(&converter_);
   const CoreComponentTable* table = GetCoreComponentTable();
-  converter_ = CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr);
+  converter_ = WithReference(
+      CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr));
   if (converter_ == nullptr) return E_FAIL;
-  converter_->AddRef();
   if (FAILED(converter_->Init(CORE_PIXFMT_YUV420P, info_.width, -info_.height, ConverterCodeFor(hostFormat)))) {
     return E_FAIL;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/builtin_parts.h"
@@ -39,11 +40,6 @@ WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type) {
   return {nullptr, false, false};
 }
 
-IMorvaVideoSound* TakeReference(IMorvaVideoSound* sound) {
-  if (sound != nullptr) sound->AddRef();
-  return sound;
-}
-
 }  // namespace
 
 HRESULT CMorvaPlayer::FailOpen(HRESULT result) {
@@ -64,8 +60,7 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
     reader = CreateBuiltInFileReader();
     if (reader == nullptr) return FailOpen(E_OUTOFMEMORY);
   }
-  demuxer_ = CreateMorvaDemuxerAvi(reader);
-  if (demuxer_ != nullptr) demuxer_->AddRef();
+  demuxer_ = WithReference(CreateMorvaDemuxerAvi(reader));
   const bool opened = demuxer_ != nullptr && SUCCEEDED(demuxer_->Open(request->path));
   reader->Release();
   if (demuxer_ == nullptr) return FailOpen(E_OUTOFMEMORY);
@@ -148,14 +143,14 @@ HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
 HRESULT CMorvaPlayer::OpenSound(IMorvaVideoSound* hostSound, const VideoInfo& info, IMorvaVideoSound** opened) {
   const int channels = static_cast<int>(info.audioChannels);
   const int rate = static_cast<int>(info.audioSamplesPerSecond);
-  IMorvaVideoSound* sound = TakeReference(hostSound);
+  IMorvaVideoSound* sound = WithReference(hostSound);
   if (sound == nullptr) sound = channels < 1 ? CreateSilentSoundOutput() : CreateDirectSoundOutput();
   IMorvaVideoSoundCB* callback = channels != 0 ? static_cast<IMorvaVideoSoundCB*>(this) : nullptr;
   if (sound != nullptr && SUCCEEDED(sound->Open(channels, rate, callback))) {
     *opened = sound;
     return S_OK;
   }
-  if (sound != nullptr) sound->Release();
+  SafeRelease(&sound);
   sound = CreateSilentSoundOutput();
   if (sound == nullptr) return E_OUTOFMEMORY;
   const HRESULT result = sound->Open(channels, rate, static_cast<IMorvaVideoSoundCB*>(this));

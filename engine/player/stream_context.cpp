@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
 
 namespace {
@@ -49,7 +50,7 @@ StreamContext::StreamContext(CMorvaPlayer* owner) : mediaType(MediaTypeEmpty()),
 }
 
 StreamContext::~StreamContext() {
-  if (decoder != nullptr) decoder->Release();
+  SafeRelease(&decoder);
   decoded.Clear();
   MediaTypeFree(&mediaType);
   DeleteCriticalSection(&lock);

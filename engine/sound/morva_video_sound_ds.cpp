@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/sound/sound_outputs.h"
 #include "engine/sound/sound_volume.h"
 #include "platform/module.h"
@@ -18,13 +19,6 @@ constexpr int kBufferMs = 200;
 constexpr int kStartThresholdMs = 20;
 constexpr DWORD kTurnWaitMs = 2;
 constexpr LONGLONG kUnitsPerSecond = 10000000;
-
-template <class Interface>
-void ReleaseAndClear(Interface*& object) {
-  if (object == nullptr) return;
-  object->Release();
-  object = nullptr;
-}
 
 }  // namespace
 
@@ -119,9 +113,9 @@ HRESULT CMorvaVideoSound_DS::OpenDevice(const WAVEFORMATEX& format) {
 
 HRESULT CMorvaVideoSound_DS::Close() {
   feeder_.End();
-  ReleaseAndClear(secondary_);
-  ReleaseAndClear(primary_);
-  ReleaseAndClear(device_);
+  SafeRelease(&secondary_);
+  SafeRelease(&primary_);
+  SafeRelease(&device_);
   if (window_ != nullptr) {
     DestroyWindow(window_);
     window_ = nullptr;
