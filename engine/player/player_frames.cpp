@@ -1,9 +1,8 @@
 // The host's queries and frame delivery. Each runs on the calling thread
 // and holds the player lock from start to end; inside it the video stream's
 // lock and the sound output's lock are taken, in that order.
-#include <cstring>
-
 #include "engine/base/com_references.h"
+#include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
 #include "engine/player/morva_player.h"
 #include "platform/media_records.h"
@@ -51,11 +50,8 @@ HRESULT CheckDestination(const FrameRequest& request) {
 // Chroma rows of a YV12 block: the MPEG decoder rounds an odd height up,
 // the VP8 wrapper's block holds the rows rounded down.
 int ChromaRows(const AM_MEDIA_TYPE& type, int height) {
-  if (type.pbFormat != nullptr && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-    VIDEOINFOHEADER header;
-    std::memcpy(&header, type.pbFormat, sizeof header);
-    if (header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
-  }
+  VIDEOINFOHEADER header;
+  if (ReadFormatBlock(type, &header) && header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
   return (height + 1) / 2;
 }
 

@@ -1,6 +1,5 @@
 // Opening a file: reader, demultiplexer, one stream context and decoder
 // wrapper per stream, and the sound output whose clock drives playback.
-#include <cstring>
 #include <new>
 
 #include "engine/base/com_references.h"
@@ -21,9 +20,8 @@ struct WrapperChoice {
 // A format block too short for the field read counts as not served.
 WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type) {
   if (type.majortype == MEDIATYPE_Video && type.formattype == FORMAT_VideoInfo) {
-    if (type.pbFormat == nullptr || type.cbFormat < sizeof(VIDEOINFOHEADER)) return {nullptr, true, false};
     VIDEOINFOHEADER header;
-    std::memcpy(&header, type.pbFormat, sizeof header);
+    if (!ReadFormatBlock(type, &header)) return {nullptr, true, false};
     const DWORD fourcc = header.bmiHeader.biCompression;
     IMorvaDecproc* wrapper = nullptr;
     if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = new (std::nothrow) CVideoDecproc_MPEG1;
@@ -31,9 +29,8 @@ WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type) {
     return {wrapper, true, false};
   }
   if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx) {
-    if (type.pbFormat == nullptr || type.cbFormat < sizeof(WORD)) return {nullptr, false, true};
     WORD tag;
-    std::memcpy(&tag, type.pbFormat, sizeof tag);
+    if (!ReadFormatBlock(type, &tag)) return {nullptr, false, true};
     IMorvaDecproc* wrapper = tag == WAVE_FORMAT_MPEG ? new (std::nothrow) CAudioDecproc_MPEGA : nullptr;
     return {wrapper, false, true};
   }

@@ -137,6 +137,22 @@ TEST(MediaTypeTest, AllocFormatOfZeroLeavesNoBlock) {
   EXPECT_TRUE(MediaTypeSetFormat(&type, 0, nullptr));
 }
 
+TEST(ReadFormatBlockTest, CopiesWhatTheBlockHoldsAndSaysWhetherItWasWhole) {
+  struct Case {
+    ULONG size;
+    bool whole;
+    DWORD expected;  // read over 0xAAAAAAAA
+  };
+  const Case cases[] = {{0, false, 0xAAAAAAAA}, {2, false, 0xAAAA0201}, {4, true, 0x04030201}, {6, true, 0x04030201}};
+  for (const Case& c : cases) {
+    AM_MEDIA_TYPE type = TypeWithFormat("\x01\x02\x03\x04\x05\x06", c.size);
+    DWORD record = 0xAAAAAAAA;
+    EXPECT_EQ(ReadFormatBlock(type, &record), c.whole) << c.size;
+    EXPECT_EQ(record, c.expected) << c.size;
+    MediaTypeFree(&type);
+  }
+}
+
 TEST(MakeFourCCGuidTest, BuildsTheSubtypeOfAFourCCOrAWaveTag) {
   struct Case {
     DWORD value;
