@@ -91,6 +91,7 @@ int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
       reply = S_OK;
     } else if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
       reply = RunCommand(command.command, command.p1);
+      // As for a posted seek, the host learns the outcome from the status and the frames.
       if (command.command == PLAYER_CMD_SEEK) reply = S_OK;
     }
     FreeRequest(command.command, command.p1);

@@ -80,6 +80,7 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
     audioIndex_ = audioIndex;
     sound_ = sound;
   }
+  // Cannot fail here: a seek by time to 0 only empties the queues and rewinds every stream.
   SeekTo(0, MORVA_SEEK_TIME);
   SetStatus(MORVA_STATUS_STOPPED);
   return S_OK;
