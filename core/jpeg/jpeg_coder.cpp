@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/jpeg/jpeg_status.h"
 #include "core/jpeg/jpeg_std_tables.h"
 
 namespace {
@@ -86,19 +87,18 @@ int CJpegCoder::SetParams(int newQuality, int samplingCode) {
   restartsToGo = 0;
   components = 3;
 
-  int status = quantTables[0].Init(0, kJpegLuminanceQuant, quality);
-  if (status == 0 && HasChromaTables()) status = quantTables[1].Init(1, kJpegChrominanceQuant, quality);
-  if (status == 0) status = dcTables[0].Create();
-  if (status == 0) status = InitStdHuffmanTable(this, 0, 0, kJpegLuminanceDcBits, kJpegLuminanceDcValues);
-  if (status == 0) status = acTables[0].Create();
-  if (status == 0) status = InitStdHuffmanTable(this, 1, 0, kJpegLuminanceAcBits, kJpegLuminanceAcValues);
-  if (status == 0 && HasChromaTables()) {
-    status = dcTables[1].Create();
-    if (status == 0) status = InitStdHuffmanTable(this, 0, 1, kJpegChrominanceDcBits, kJpegChrominanceDcValues);
-    if (status == 0) status = acTables[1].Create();
-    if (status == 0) status = InitStdHuffmanTable(this, 1, 1, kJpegChrominanceAcBits, kJpegChrominanceAcValues);
+  JPEG_RETURN_IF_FAILED(quantTables[0].Init(0, kJpegLuminanceQuant, quality));
+  if (HasChromaTables()) JPEG_RETURN_IF_FAILED(quantTables[1].Init(1, kJpegChrominanceQuant, quality));
+  JPEG_RETURN_IF_FAILED(dcTables[0].Create());
+  JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 0, 0, kJpegLuminanceDcBits, kJpegLuminanceDcValues));
+  JPEG_RETURN_IF_FAILED(acTables[0].Create());
+  JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 1, 0, kJpegLuminanceAcBits, kJpegLuminanceAcValues));
+  if (HasChromaTables()) {
+    JPEG_RETURN_IF_FAILED(dcTables[1].Create());
+    JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 0, 1, kJpegChrominanceDcBits, kJpegChrominanceDcValues));
+    JPEG_RETURN_IF_FAILED(acTables[1].Create());
+    JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 1, 1, kJpegChrominanceAcBits, kJpegChrominanceAcValues));
   }
-  if (status != 0) return status;
   const bool chroma = color == JPEG_COLOR_YCBCR || color == JPEG_COLOR_YCCK;
   for (int i = 0; i < components; ++i) {
     const int table = chroma ? kTableOfComponent[i] : 0;
@@ -156,11 +156,12 @@ int CJpegCoder::AllocateBuffers() {
     info.subRows = info.rows / info.verticalRatio;
     info.subRowBytes = info.rowBytes / info.horizontalRatio;
     info.subSize = info.subRows * info.subRowBytes;
-    int status = info.mcuRow.Allocate(info.size);
-    if (status == 0) status = info.downsampled.Allocate(info.subSize);
-    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[0].Allocate(info.rowBytes);
-    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[1].Allocate(info.rowBytes);
-    if (status != 0) return status;
+    JPEG_RETURN_IF_FAILED(info.mcuRow.Allocate(info.size));
+    JPEG_RETURN_IF_FAILED(info.downsampled.Allocate(info.subSize));
+    if (mode == JPEG_MODE_LOSSLESS) {
+      JPEG_RETURN_IF_FAILED(info.lines[0].Allocate(info.rowBytes));
+      JPEG_RETURN_IF_FAILED(info.lines[1].Allocate(info.rowBytes));
+    }
   }
   if (mode == JPEG_MODE_PROGRESSIVE) {
     const int status = BuildProgressiveScans();
