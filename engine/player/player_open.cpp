@@ -105,7 +105,7 @@ HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
       MediaTypeFree(&type);
       continue;
     }
-    auto* context = new (std::nothrow) StreamContext(this);
+    auto* context = new (std::nothrow) StreamContext;
     if (context == nullptr) {
       MediaTypeFree(&type);
       return E_OUTOFMEMORY;

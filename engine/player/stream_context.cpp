@@ -39,7 +39,7 @@ HRESULT BuildAudioOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
 
 }  // namespace
 
-StreamContext::StreamContext(CMorvaPlayer* owner) : mediaType(MediaTypeEmpty()), player(owner) {
+StreamContext::StreamContext() : mediaType(MediaTypeEmpty()) {
   InitializeCriticalSection(&lock);
 }
 
