@@ -2,11 +2,13 @@
 // (little-endian), and the per-stream record with its index.
 #pragma once
 
+#include <bit>
+
 #include "engine/avi/owned_array.h"
 #include "engine/base/media_type.h"
 #include "platform/media_records.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "AVI records are read as stored");
+static_assert(std::endian::native == std::endian::little, "AVI records are read as stored");
 
 // The avih body.
 struct AviMainHeader {
