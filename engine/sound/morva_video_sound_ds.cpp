@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr WCHAR kWindowClass[] = u"CMorvaVideoSound_DS";
+constexpr WCHAR kWindowClass[] = TEXT("CMorvaVideoSound_DS");
 constexpr DWORD kSecondaryFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME;
 constexpr int kBufferMs = 200;
 constexpr int kStartThresholdMs = 20;
@@ -65,7 +65,7 @@ HRESULT CMorvaVideoSound_DS::CreateOutput(int channels, int samplesPerSecond) {
   startThreshold_ = MulDiv(static_cast<int>(bytesPerSecond), kStartThresholdMs, 1000);
   if (bufferBytes_ < kUnitBytes || kUnitBytes % frameBytes != 0) return E_FAIL;
 
-  window_ = CreateWindowExW(0, kWindowClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
+  window_ = CreateWindowExW(0, kWindowClass, TEXT(""), 0, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
   if (window_ == nullptr) return E_FAIL;
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
