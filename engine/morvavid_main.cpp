@@ -35,11 +35,13 @@ HRESULT CMorvavidMain::NonDelegatingQueryInterface(REFIID iid, void** out) {
 DWORD CMorvavidMain::GetVersion() { return MORVA_VIDEO2_VERSION; }
 
 HRESULT CMorvavidMain::Open(const WCHAR* path, BOOL async) {
-  if (path == nullptr || WideLength(path) >= MORVA_MAX_PATH) return E_INVALIDARG;
+  if (path == nullptr) return E_INVALIDARG;
+  const auto length = static_cast<std::size_t>(lstrlenW(path));
+  if (length >= MORVA_MAX_PATH) return E_INVALIDARG;
   Close();
   auto* request = new (std::nothrow) OpenRequest{};
   if (request == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(request->path, path, (WideLength(path) + 1) * sizeof(WCHAR));
+  std::memcpy(request->path, path, (length + 1) * sizeof(WCHAR));
   request->hostReader = reader_;
   request->hostSound = sound_;
   const auto p1 = reinterpret_cast<UINT_PTR>(request);
