@@ -20,9 +20,6 @@ inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* block);
 
-// Makes the next `count` task allocations fail; 0 restores normal behaviour.
-void PlatformFailTaskAllocs(int count);
-
 // The COM runtime is a module named "ole32.dll" that the process may hold;
 // callers look CoInitializeEx up in it at run time.
 using CoInitializeExFn = HRESULT (*)(void* reserved, DWORD flags);

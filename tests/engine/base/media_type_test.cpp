@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/test_hooks.h"
+
 namespace {
 
 // Task allocations fail for the life of the guard.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/com_references.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "engine/morvavid_main.h"
 #include "platform/module.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/table/core_component_table_filling.h"
 #include "engine/base/module_startup.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/video_decproc.h"
 #include "fake_components.h"
