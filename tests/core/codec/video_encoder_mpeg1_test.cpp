@@ -90,6 +90,18 @@ TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
   EXPECT_EQ(TemporalReference(opening), 0);
 }
 
+// Noise and scene cuts bring no I pictures of libavcodec's own choosing,
+// in either rate mode: a group is twelve pictures long.
+TEST_F(Mpeg1Encoder, IPicturesKeepTheGroupLengthWhateverTheContent) {
+  const Mpeg1EncoderSettings modes[] = {FixedQuantiser(5), {25, 1, 1, 500000, 0, 12}};
+  for (HardContent content : {HardContent::Noise, HardContent::SceneCuts})
+    for (const Mpeg1EncoderSettings& settings : modes) {
+      ASSERT_EQ(Start(352, 288, settings), S_OK);
+      EXPECT_EQ(PictureTypesOf(content, 13), "IPPPPPPPPPPPI")
+          << (content == HardContent::Noise ? "noise" : "scene cuts") << ", rate mode " << settings.rateMode;
+    }
+}
+
 TEST_F(Mpeg1Encoder, QuantiserIsClampedToTheMpegRange) {
   auto firstPicture = [&](int quantiser) {
     EXPECT_EQ(S_OK, Start(320, 240, FixedQuantiser(quantiser)));
@@ -109,8 +121,7 @@ TEST_F(Mpeg1Encoder, BitRateModeHoldsTheStreamNearTheRate) {
     double bits = 0;
     for (int frame = 0; frame < 50; ++frame) {
       EncoderTestPicture picture(320, 240, frame);
-      for (std::uint8_t& sample : picture.samples[0])
-        sample = static_cast<std::uint8_t>(sample + ((noise = noise * 1664525u + 1013904223u) >> 28));
+      AddNoise(picture, 4, 1, noise);
       bits += 8.0 * Call(picture).size();
     }
     return bits / 2;
