@@ -82,8 +82,8 @@ TEST_F(PlayerTest, PacketsOfAStreamWithoutAContextOrOfAnEndedStreamAreDropped) {
   }
 }
 
-// Close resets every stream's wrapper (which resets its decoder) before the
-// contexts go; so does the close that ends a failed open.
+// Close resets every stream's wrapper, which resets its decoder; so does the
+// close that ends a failed open.
 TEST_F(PlayerTest, ClosingResetsEveryDecoderWrapper) {
   struct Case {
     const char* name;
