@@ -3,6 +3,7 @@
 // same settings.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -107,6 +108,7 @@ void SetFixedQuantiser(AVCodecContext& c, AVFrame& frame) {
   c.flags |= AV_CODEC_FLAG_QSCALE;
   c.global_quality = kQuantiser * FF_QP2LAMBDA;
   frame.quality = c.global_quality;
+  av_opt_set_int(c.priv_data, "sc_threshold", INT_MAX, 0);
 }
 
 void EncodeWithLibavcodec(benchmark::State& state, AVCodecID id) {

@@ -8,7 +8,7 @@ struct Mpeg1EncoderSettings {
   int frameRateNumerator;
   int frameRateDenominator;
   int rateMode;  // 0 fixed quantiser, 1 bit rate
-  int bitRate;   // bits per second
+  int bitRate;   // bits per second; at least 1 in bit-rate mode
   int quantiser;  // fixed-quantiser mode; clamped to 2-31
   int gopSize;    // pictures per group, skipped ones included
 };

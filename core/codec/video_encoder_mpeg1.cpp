@@ -55,6 +55,7 @@ HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1
   }
   capacity_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{width} * height * 3, INT32_MAX));
   numbering_.Start(settings_.gopSize, PicturesPerSecond(settings_));
+  nextPts_ = 0;
   return S_OK;
 }
 
@@ -83,6 +84,9 @@ bool CVideoEncoder_MPEG1::OpenEncoder() {
   c.strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
   c.bit_rate = settings_.bitRate;
   if (settings_.rateMode == kRateModeBitRate) {
+    // libavcodec's rate control aborts the process on the first picture
+    // when it has no bits to spend.
+    if (settings_.bitRate < 1) return false;
     c.bit_rate_tolerance = static_cast<int>(std::min<std::int64_t>(std::int64_t{10} * settings_.bitRate, INT32_MAX));
     c.qcompress = 0.5f;
     c.qblur = 0.5f;
@@ -101,7 +105,7 @@ bool CVideoEncoder_MPEG1::OpenEncoder() {
   }
   av_opt_set_int(c.priv_data, "lmin", kMinQuantiser * FF_QP2LAMBDA, 0);
   av_opt_set_int(c.priv_data, "lmax", kMaxQuantiser * FF_QP2LAMBDA, 0);
-  if (avcodec_open2(&c, codec, nullptr) < 0) return false;
+  if (!session_.KeepIntraPeriod() || avcodec_open2(&c, codec, nullptr) < 0) return false;
 
   picture.format = AV_PIX_FMT_YUV420P;
   picture.width = width_;
@@ -135,7 +139,6 @@ HRESULT CVideoEncoder_MPEG1::Encode(BYTE** planes, int* pitches, BYTE* out, int*
   }
   picture.data[3] = nullptr;
   picture.linesize[3] = 0;
-  picture.pts = AV_NOPTS_VALUE;
   int type = 0;
   const bool codable = capacity_ >= AV_INPUT_BUFFER_MIN_SIZE && SizeCodable();
   *outSize = codable ? EncodeVideoFrame(out, &picture, &type) : -1;
@@ -149,6 +152,12 @@ int CVideoEncoder_MPEG1::EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pict
   // Groups are counted here, skipped pictures included; libavcodec is told
   // when one opens.
   picture->pict_type = numbering_.GroupDue() ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  // Stamped with its display number, skipped pictures counted, so that the
+  // rate control steers toward the bits due for the time that has passed
+  // rather than for the pictures it has coded. A picture that failed took
+  // its stamp along: libavcodec refuses stamps that do not increase.
+  picture->pts = std::max<std::int64_t>(numbering_.NextPicture(), nextPts_);
+  nextPts_ = picture->pts + 1;
   if (session_.EncodeFrame() < 0) return -1;
   AVPacket& packet = *session_.packet;
   int written = -1;

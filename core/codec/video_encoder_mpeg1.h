@@ -3,6 +3,8 @@
 // skipped P-picture written here.
 #pragma once
 
+#include <cstdint>
+
 #include "core/codec/video_encoder_interfaces.h"
 #include "core/codec/video_encoder_mpeg1_numbering.h"
 #include "core/table/core_component.h"
@@ -29,6 +31,7 @@ class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_
   AvEncoderSession session_;  // no context when not set up
   int capacity_ = 0;
   Mpeg1PictureNumbering numbering_;
+  std::int64_t nextPts_ = 0;  // the least time stamp the next picture may carry
 };
 
 void* CreateVideoEncoder_MPEG1(DWORD version);

@@ -25,6 +25,8 @@ class Mpeg1PictureNumbering {
 
   // Skipped pictures are due once a picture after the first is coded.
   bool SkippedPictureDue() const { return current_ > 0; }
+  // The display number of the next picture, skipped pictures included.
+  int NextPicture() const { return current_ + 1; }
   // The temporal reference the next picture carries.
   int NextTemporalReference() const { return (current_ + 1 - groupStart_) & 0x3FF; }
   // Counts a skipped picture written with NextTemporalReference().

@@ -1,5 +1,11 @@
 #include "kit/media/av_encoder_session.h"
 
+#include <climits>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 bool AvEncoderSession::Allocate(const AVCodec* codec) {
   if (codec == nullptr) return false;
   context.reset(avcodec_alloc_context3(codec));
@@ -14,6 +20,12 @@ void AvEncoderSession::Release() {
   context.reset();
   frame.reset();
   packet.reset();
+}
+
+bool AvEncoderSession::KeepIntraPeriod() {
+  // A picture turns into an I picture when its scene-change score exceeds
+  // the threshold; no score exceeds the largest int.
+  return av_opt_set_int(context->priv_data, "sc_threshold", INT_MAX, 0) >= 0;
 }
 
 int AvEncoderSession::EncodeFrame() {

@@ -9,6 +9,11 @@ struct AvEncoderSession {
   // failures are reported by status alone. False when any is missing.
   bool Allocate(const AVCodec* codec);
   void Release();
+  // Leaves gop_size as the only source of I pictures: libavcodec's video
+  // encoders otherwise code a P picture whose content changed a lot (a
+  // scene cut, noise) as an I picture. Before the context is opened; false
+  // when the encoder has no such detection to turn off.
+  bool KeepIntraPeriod();
   // Sends the frame and takes back one packet: 0 with a packet, which the
   // caller unreferences, AVERROR(EAGAIN) while the encoder holds the input
   // back, or another negative failure.

@@ -15,7 +15,8 @@
 //   headers open the stream and stand again before every I picture
 //   (libavcodec's mpeg4 encoder repeats them unless asked for global
 //   headers, which is never done here);
-// - an I picture every intraPeriod pictures, P pictures between;
+// - an I picture every intraPeriod pictures, P pictures between, whatever
+//   the content: scene-change detection is off;
 // - the picture's coding type is read from the packet's encoder statistics;
 // - a compressed picture larger than the output's room fails
 //   (KIT_ERR_NOT_ENOUGH_BUFFER) and nothing is written.

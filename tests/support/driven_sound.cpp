@@ -10,7 +10,7 @@ void DrivenSound::Record(std::string call) { calls_.push_back(std::move(call)); 
 HRESULT DrivenSound::Open(int channels, int samplesPerSecond, IMorvaVideoSoundCB* callback) {
   std::lock_guard guard(lock_);
   Record("Open " + std::to_string(channels) + " " + std::to_string(samplesPerSecond) + (callback ? " cb" : ""));
-  if (failOpen_) return E_FAIL;
+  if (failOpen_) return openFailure_;
   channels_ = channels;
   callback_ = callback;
   return S_OK;
@@ -72,9 +72,10 @@ std::vector<BYTE> DrivenSound::Pull(int frames) {
   return buffer;
 }
 
-void DrivenSound::FailOpen(bool fail) {
+void DrivenSound::FailOpen(bool fail, HRESULT result) {
   std::lock_guard guard(lock_);
   failOpen_ = fail;
+  openFailure_ = result;
 }
 
 std::vector<std::string> DrivenSound::Calls() {

@@ -27,7 +27,8 @@ class DrivenSound final : public IMorvaVideoSound {
   void SetClock(LONGLONG time);
   // Pulls up to `frames` frames while started; returns what came, as bytes.
   std::vector<BYTE> Pull(int frames);
-  void FailOpen(bool fail);
+  // Open then fails with `result`.
+  void FailOpen(bool fail, HRESULT result = E_FAIL);
   std::vector<std::string> Calls();
   int Channels();
   LONG References() const { return references_.load(); }
@@ -41,6 +42,7 @@ class DrivenSound final : public IMorvaVideoSound {
   int channels_ = 0;
   bool started_ = false;
   bool failOpen_ = false;
+  HRESULT openFailure_ = E_FAIL;
   LONGLONG clock_ = 0;
   std::vector<std::string> calls_;
 };

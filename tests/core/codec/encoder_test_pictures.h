@@ -40,6 +40,30 @@ struct EncoderTestPicture {
   BYTE* pointers[3] = {};
 };
 
+// Adds pseudo-random values below 2^bits to every sample of the first
+// `planes` planes, wrapping, and advances the generator `state`.
+inline void AddNoise(EncoderTestPicture& picture, int bits, int planes, std::uint32_t& state) {
+  for (int plane = 0; plane < planes; ++plane)
+    for (std::uint8_t& sample : picture.samples[plane])
+      sample = static_cast<std::uint8_t>(sample + ((state = state * 1664525u + 1013904223u) >> (32 - bits)));
+}
+
+// Content on which an encoder that detects scene changes would code I
+// pictures of its own: every picture pure noise, or a cut every three
+// pictures to the negative of the picture and back.
+enum class HardContent { Noise, SceneCuts };
+
+inline EncoderTestPicture HardContentPicture(int width, int height, int frame, HardContent content, std::uint32_t& state) {
+  EncoderTestPicture picture(width, height, frame);
+  if (content == HardContent::Noise) {
+    AddNoise(picture, 8, 3, state);
+  } else if (frame / 3 % 2 == 1) {
+    for (auto& plane : picture.samples)
+      for (std::uint8_t& sample : plane) sample = static_cast<std::uint8_t>(255 - sample);
+  }
+  return picture;
+}
+
 // Peak signal-to-noise ratio of the luma of `picture` against a decoded
 // picture of tightly packed 4:2:0 at `decoded`.
 inline double LumaPsnr(const EncoderTestPicture& picture, const std::uint8_t* decoded) {

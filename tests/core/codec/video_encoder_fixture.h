@@ -3,6 +3,8 @@
 // ASan, and the last call's status and outputs.
 #pragma once
 
+#include <string>
+
 #include "support/component_ref.h"
 #include "tests/core/codec/encoder_test_pictures.h"
 #include "tests/core/codec/scratch_suite.h"
@@ -31,6 +33,17 @@ class VideoEncoderSuite : public ScratchSuite {
   Bytes Call(int frame) {
     EncoderTestPicture picture(width_, height_, frame);
     return Call(picture);
+  }
+  // The picture types of `count` pictures of `content`, one letter each.
+  std::string PictureTypesOf(HardContent content, int count) {
+    std::string types;
+    std::uint32_t noise = 1;
+    for (int frame = 0; frame < count; ++frame) {
+      EncoderTestPicture picture = HardContentPicture(width_, height_, frame, content, noise);
+      Call(picture);
+      types += status_ == S_OK && type_ >= 0 && type_ <= 3 ? "?IPB"[type_] : '!';
+    }
+    return types;
   }
 
   ComponentRef<Interface> encoder_ = MakeComponent<Interface>(kFactory);

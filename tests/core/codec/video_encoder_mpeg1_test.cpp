@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "core/codec/skipped_picture_writer.h"
 #include "core/codec/video_encoder_mpeg1.h"
@@ -34,6 +36,23 @@ class Mpeg1Encoder : public VideoEncoderSuite<IVideoEncoder_MPEG1, Mpeg1EncoderS
   Bytes Call(int frame) {
     if (frame != kSkipped) return VideoEncoderSuite::Call(frame);
     return Encode(nullptr, nullptr);
+  }
+  // Bits per second of the stream, second by second, in bit-rate mode with a
+  // fresh group every 12 pictures, 25 a second, of faint noise: at the finest
+  // quantiser far more than the rates below, at the coarsest far less than
+  // 200 kbit/s. With `skipEverySecond` every second call has no picture.
+  std::vector<double> BitsEachSecond(int bitRate, int seconds, bool skipEverySecond) {
+    std::vector<double> bits(static_cast<std::size_t>(seconds), 0.0);
+    EXPECT_EQ(S_OK, Start(320, 240, {25, 1, 1, bitRate, 0, 12}));
+    std::uint32_t noise = 1;
+    for (int frame = 0; frame < 25 * seconds; ++frame) {
+      EncoderTestPicture picture(320, 240, frame);
+      AddNoise(picture, 4, 1, noise);
+      const Bytes written = skipEverySecond && frame % 2 == 1 ? Call(kSkipped) : Call(picture);
+      EXPECT_EQ(status_, S_OK) << "picture " << frame;
+      bits[static_cast<std::size_t>(frame / 25)] += 8.0 * written.size();
+    }
+    return bits;
   }
 };
 
@@ -90,6 +109,18 @@ TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
   EXPECT_EQ(TemporalReference(opening), 0);
 }
 
+// Noise and scene cuts bring no I pictures of libavcodec's own choosing,
+// in either rate mode: a group is twelve pictures long.
+TEST_F(Mpeg1Encoder, IPicturesKeepTheGroupLengthWhateverTheContent) {
+  const Mpeg1EncoderSettings modes[] = {FixedQuantiser(5), {25, 1, 1, 500000, 0, 12}};
+  for (HardContent content : {HardContent::Noise, HardContent::SceneCuts})
+    for (const Mpeg1EncoderSettings& settings : modes) {
+      ASSERT_EQ(Start(352, 288, settings), S_OK);
+      EXPECT_EQ(PictureTypesOf(content, 13), "IPPPPPPPPPPPI")
+          << (content == HardContent::Noise ? "noise" : "scene cuts") << ", rate mode " << settings.rateMode;
+    }
+}
+
 TEST_F(Mpeg1Encoder, QuantiserIsClampedToTheMpegRange) {
   auto firstPicture = [&](int quantiser) {
     EXPECT_EQ(S_OK, Start(320, 240, FixedQuantiser(quantiser)));
@@ -100,27 +131,37 @@ TEST_F(Mpeg1Encoder, QuantiserIsClampedToTheMpegRange) {
   EXPECT_GT(firstPicture(2).size(), firstPicture(31).size());
 }
 
+double MeanOf(std::vector<double>::const_iterator first, std::vector<double>::const_iterator last) {
+  return std::accumulate(first, last, 0.0) / static_cast<double>(last - first);
+}
+
 TEST_F(Mpeg1Encoder, BitRateModeHoldsTheStreamNearTheRate) {
-  // Two seconds of faint noise at 25 pictures a second, a fresh group every 12:
-  // far more than either rate at the finest quantiser.
-  auto streamBits = [&](int bitRate) {
-    EXPECT_EQ(S_OK, Start(320, 240, {25, 1, 1, bitRate, 0, 12}));
-    std::uint32_t noise = 1;
-    double bits = 0;
-    for (int frame = 0; frame < 50; ++frame) {
-      EncoderTestPicture picture(320, 240, frame);
-      for (std::uint8_t& sample : picture.samples[0])
-        sample = static_cast<std::uint8_t>(sample + ((noise = noise * 1664525u + 1013904223u) >> 28));
-      bits += 8.0 * Call(picture).size();
-    }
-    return bits / 2;
-  };
-  // The rate controller reaches the high rate; the low one lies below what
-  // this content costs at the coarsest quantiser, so it only has to shrink.
-  const double high = streamBits(6000000);
-  const double low = streamBits(1500000);
-  EXPECT_NEAR(high, 6000000, 2400000);
-  EXPECT_LT(low, 0.6 * high);
+  // Over two seconds the rate controller reaches the high rate; the low one
+  // lies below what this content costs at the coarsest quantiser, so it
+  // only has to shrink.
+  const std::vector<double> high = BitsEachSecond(6000000, 2, false);
+  const std::vector<double> low = BitsEachSecond(1500000, 2, false);
+  EXPECT_NEAR(MeanOf(high.begin(), high.end()), 6000000, 2400000);
+  EXPECT_LT(MeanOf(low.begin(), low.end()), 0.6 * MeanOf(high.begin(), high.end()));
+}
+
+// libavcodec gives each picture it codes one picture's share of the rate
+// and steers toward the bits due by the pictures' time stamps, which count
+// the skipped pictures too; with a tolerance of ten seconds' bits that
+// steering is slow. Unstamped, the stream with every second picture skipped
+// settles near half the rate (about 105 kbit/s here); stamped, it reaches
+// about 165 kbit/s from the eighth to the twentieth second and keeps
+// rising. Without skips it holds about 197 kbit/s.
+TEST_F(Mpeg1Encoder, BitRateModeCountsTheTimeOfSkippedPictures) {
+  constexpr double kRate = 200000;
+  const std::vector<double> whole = BitsEachSecond(static_cast<int>(kRate), 20, false);
+  const std::vector<double> skipping = BitsEachSecond(static_cast<int>(kRate), 20, true);
+  // The first seconds pay back the large pictures coded before the
+  // quantiser has climbed.
+  EXPECT_NEAR(MeanOf(whole.begin() + 8, whole.end()), kRate, 0.1 * kRate);
+  const double skipped = MeanOf(skipping.begin() + 8, skipping.end());
+  EXPECT_GT(skipped, 0.75 * kRate);
+  EXPECT_LT(skipped, 1.1 * kRate);
 }
 
 TEST_F(Mpeg1Encoder, InitRefusals) {
@@ -129,6 +170,10 @@ TEST_F(Mpeg1Encoder, InitRefusals) {
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, nullptr), E_INVALIDARG);
   const Mpeg1EncoderSettings badMode = {25, 1, 2, 0, 5, 12};
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &badMode), E_FAIL);
+  for (int bitRate : {0, -5}) {
+    const Mpeg1EncoderSettings nothingToSpend = {25, 1, 1, bitRate, 5, 12};
+    EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &nothingToSpend), E_FAIL) << bitRate;
+  }
   const Mpeg1EncoderSettings oddRate = {17, 1, 0, 0, 5, 12};
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 320, 240, &oddRate), E_FAIL) << "MPEG-1 has no 17 Hz";
   EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, 0, 240, &settings), E_FAIL);

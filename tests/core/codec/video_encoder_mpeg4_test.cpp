@@ -55,6 +55,18 @@ TEST_F(Mpeg4Encoder, IPicturesRecurWithTheStreamHeadersBeforeEach) {
   }
 }
 
+// Noise and scene cuts bring no I pictures of the encoder's own choosing,
+// with or without rate control: the period stays twelve.
+TEST_F(Mpeg4Encoder, IPicturesKeepTheirPeriodWhateverTheContent) {
+  const Mpeg4EncoderSettings modes[] = {FixedQuantiser(), {25.0f, 1, 500000, 0, 12, 16, 16, 1}, {25.0f, 2, 500000, 0, 12, 16, 16, 1}};
+  for (HardContent content : {HardContent::Noise, HardContent::SceneCuts})
+    for (const Mpeg4EncoderSettings& settings : modes) {
+      ASSERT_EQ(Start(352, 288, settings), S_OK);
+      EXPECT_EQ(PictureTypesOf(content, 13), "IPPPPPPPPPPPI")
+          << (content == HardContent::Noise ? "noise" : "scene cuts") << ", rate control " << settings.rateControl;
+    }
+}
+
 TEST_F(Mpeg4Encoder, InitAnswers) {
   struct Case {
     Mpeg4EncoderSettings settings;

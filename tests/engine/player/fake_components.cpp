@@ -126,7 +126,9 @@ class FakeColorConverter final : public FakeComponent<IColorConverter> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Convert(BYTE** srcPlanes, int* srcPitches, BYTE** dstPlanes, int* dstPitches) override {
-    if (dstFormat_ != CORE_PIXFMT_RGB32) return S_OK;
+    const bool written =
+        dstFormat_ == CORE_PIXFMT_RGB32 || dstFormat_ == CORE_PIXFMT_RGB565 || dstFormat_ == CORE_PIXFMT_RGB555;
+    if (!written) return S_OK;
     for (int row = 0; row < height_; ++row) {
       for (int column = 0; column < width_; ++column) {
         const BYTE y = srcPlanes[0][row * srcPitches[0] + column];
@@ -134,8 +136,15 @@ class FakeColorConverter final : public FakeComponent<IColorConverter> {
         const int chromaRow = std::min(row / 2, height_ / 2 - 1);
         const BYTE u = srcPlanes[1][chromaRow * srcPitches[1] + column / 2];
         const BYTE v = srcPlanes[2][chromaRow * srcPitches[2] + column / 2];
-        const BYTE pixel[4] = {y, u, v, y};
-        std::memcpy(dstPlanes[0] + (row * dstPitches[0] + column) * 4, pixel, 4);
+        // Pitches count pixels, as the real converter's do.
+        const int pixel = row * dstPitches[0] + column;
+        if (dstFormat_ == CORE_PIXFMT_RGB32) {
+          const BYTE bytes[4] = {y, u, v, y};
+          std::memcpy(dstPlanes[0] + pixel * 4, bytes, 4);
+        } else {
+          const uint16_t word = FakePackedPixel(dstFormat_ == CORE_PIXFMT_RGB565, y, u, v);
+          std::memcpy(dstPlanes[0] + pixel * 2, &word, 2);
+        }
       }
     }
     return S_OK;
@@ -149,6 +158,11 @@ class FakeColorConverter final : public FakeComponent<IColorConverter> {
 };
 
 }  // namespace
+
+uint16_t FakePackedPixel(bool sixGreenBits, BYTE y, BYTE u, BYTE v) {
+  if (sixGreenBits) return static_cast<uint16_t>((y >> 3) << 11 | (u >> 2) << 5 | v >> 3);
+  return static_cast<uint16_t>((y >> 3) << 10 | (u >> 3) << 5 | v >> 3);
+}
 
 FakeComponentLog& FakeLog() { return fakeLog; }
 void ResetFakes() {

@@ -3,6 +3,7 @@
 // driven picture by picture. One set of fakes per process; tests reset it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,9 @@ void RemoveFakeTable();
 // PCM bytes whose samples carry that byte; frames are held until drained.
 //
 // Colour-converter fake: writes each pixel as the bytes Y, U, V, Y of its
-// samples (top row first), for RGB32 only.
+// samples (top row first) for RGB32, and as FakePackedPixel for RGB565 and
+// RGB555; nothing for any other format.
 inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples
+
+// Y, U and V in the bit fields of red, green and blue: 5-6-5, else 5-5-5.
+uint16_t FakePackedPixel(bool sixGreenBits, BYTE y, BYTE u, BYTE v);

@@ -16,6 +16,7 @@ DemuxerScript script;
 bool openWaiting = false;
 bool openReleased = false;
 int opens = 0;
+int reads = 0;
 std::vector<LONGLONG> seeks;
 
 class FakeDemuxer final : public XUnknownObject<IMorvaDemuxer> {
@@ -44,10 +45,16 @@ class FakeDemuxer final : public XUnknownObject<IMorvaDemuxer> {
   }
   HRESULT STDMETHODCALLTYPE GetMediaType(int stream, AM_MEDIA_TYPE* type) override {
     if (stream < 0 || stream >= static_cast<int>(script_.types.size())) return E_FAIL;
+    const auto failure = script_.typeFailures.find(stream);
+    if (failure != script_.typeFailures.end()) return failure->second;
     return MediaTypeCopy(type, &script_.types[static_cast<std::size_t>(stream)]);
   }
   int STDMETHODCALLTYPE GetStreamCount() override { return static_cast<int>(script_.types.size()); }
   HRESULT STDMETHODCALLTYPE ReadPacket(MediaPacket* packet) override {
+    {
+      std::lock_guard guard(scriptLock);
+      ++reads;
+    }
     if (failedReads_ < script_.failReads) {
       ++failedReads_;
       return E_FAIL;
@@ -74,6 +81,7 @@ class FakeDemuxer final : public XUnknownObject<IMorvaDemuxer> {
       std::lock_guard guard(scriptLock);
       seeks.push_back(position);
     }
+    if (script_.onSeek) script_.onSeek();
     next_ = 0;
     while (next_ < script_.packets.size()) {
       const ScriptedPacket& packet = script_.packets[next_];
@@ -98,6 +106,7 @@ void SetDemuxerScript(const DemuxerScript& served) {
   std::lock_guard guard(scriptLock);
   script = served;
   opens = 0;
+  reads = 0;
   seeks.clear();
 }
 
@@ -115,6 +124,11 @@ void ReleaseHeldOpen() {
 int DemuxerOpens() {
   std::lock_guard guard(scriptLock);
   return opens;
+}
+
+int DemuxerReads() {
+  std::lock_guard guard(scriptLock);
+  return reads;
 }
 
 std::vector<LONGLONG> DemuxerSeeks() {

@@ -3,6 +3,8 @@
 // tests (this executable defines CreateMorvaDemuxerAvi to make one).
 #pragma once
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +26,10 @@ struct DemuxerScript {
   bool failOpen = false;
   bool holdOpen = false;  // the first Open waits until ReleaseHeldOpen
   int failReads = 0;      // the first reads of each demultiplexer fail
+  // Streams whose type cannot be read, with the answer GetMediaType gives.
+  std::map<int, HRESULT> typeFailures;
+  // Runs on the worker thread as each demultiplexer seeks.
+  std::function<void()> onSeek;
 };
 
 // The script the next demultiplexers serve.
@@ -32,4 +38,6 @@ void SetDemuxerScript(const DemuxerScript& script);
 void WaitForHeldOpen();
 void ReleaseHeldOpen();
 int DemuxerOpens();
+// ReadPacket calls since the script was set.
+int DemuxerReads();
 std::vector<LONGLONG> DemuxerSeeks();

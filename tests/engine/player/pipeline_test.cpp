@@ -2,24 +2,7 @@
 // decoded blocks, the end of data and failed steps.
 #include "player_fixture.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
-
-int CountDecodes(char kind) {
-  int count = 0;
-  for (const std::string& entry : FakeDecodeOrder()) count += entry[0] == kind ? 1 : 0;
-  return count;
-}
-
-// Waits until `count` decodes of `kind` were made, then long enough for
-// any further one to show.
-bool DecodingStopsAt(char kind, int count) {
-  if (!WaitFor([&] { return CountDecodes(kind) >= count; })) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return CountDecodes(kind) == count;
-}
 
 // Two audio streams keep decoding back until the second one has a packet.
 // A packet without valid times goes behind its own stream's last pending

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/com_references.h"
@@ -23,6 +26,25 @@ inline constexpr int kHeight = 16;
 
 inline ScriptedPacket VideoPacket(LONGLONG entry, BYTE value, int last = 0) {
   return {0, entry, entry * kFrameTime, (entry + 1) * kFrameTime, {value, 0x55}, last};
+}
+
+// Waits until `count` reaches `expected`, then long enough for any further
+// rise to show; true when it stays there.
+inline bool SettlesAt(const std::function<int()>& count, int expected) {
+  if (!WaitFor([&] { return count() >= expected; })) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return count() == expected;
+}
+
+inline int CountDecodes(char kind) {
+  int count = 0;
+  for (const std::string& entry : FakeDecodeOrder()) count += entry[0] == kind ? 1 : 0;
+  return count;
+}
+
+// The fake decoders of `kind` ('V' or 'A') stop after `count` packets.
+inline bool DecodingStopsAt(char kind, int count) {
+  return SettlesAt([kind] { return CountDecodes(kind); }, count);
 }
 
 class PlayerTest : public ::testing::Test {
@@ -54,6 +76,12 @@ class PlayerTest : public ::testing::Test {
       script_.packets.push_back(VideoPacket(i, static_cast<BYTE>(i + 1), i == frames - 1));
       if (audio) script_.packets.push_back({1, i, i * kFrameTime, (i + 1) * kFrameTime, {1}, i == frames - 1});
     }
+  }
+
+  // Frees the script's types and starts a new, empty script.
+  void ClearScript() {
+    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
+    script_ = DemuxerScript{};
   }
 
   HRESULT Create() { return CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object_, &reader_, &sound_); }
