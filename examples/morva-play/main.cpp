@@ -2,7 +2,6 @@
 // window when a display is available and headless otherwise.
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +18,6 @@
 #include "window_events.h"
 
 namespace {
-
-// After the library reports the end, the sound still plays out what it
-// holds: the host waits until its position reaches the duration, but no
-// longer than this should its reckoning be off.
-constexpr auto kLongestPlayOut = std::chrono::seconds(2);
 
 // Paths cross the interface as UTF-16; this covers every UTF-8 path.
 std::u16string ToUtf16(const std::string& text) {
@@ -113,8 +107,7 @@ class Host {
       player_->GetStatus(&status);
       if (status == MORVA_STATUS_ENDED && !ended) {
         ended = true;
-        const auto left = std::chrono::microseconds((controls_.duration() - controls_.Position(now)) / 10);
-        playedOut = now + std::min<HostClock::duration>(left, kLongestPlayOut);
+        playedOut = controls_.PlayedOutBy(now);
       }
       const bool done = ended && now >= playedOut;
       if (now - lastProgress > std::chrono::milliseconds(250) || done) {

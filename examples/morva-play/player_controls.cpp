@@ -38,6 +38,11 @@ std::int64_t PlayerControls::Position(HostClock::time_point now) const {
   return std::clamp<std::int64_t>(anchorPosition_ + elapsed, 0, duration_);
 }
 
+HostClock::time_point PlayerControls::PlayedOutBy(HostClock::time_point now) const {
+  const auto left = std::chrono::microseconds((duration_ - Position(now)) / 10);
+  return now + std::min<HostClock::duration>(left, kLongestPlayOut);
+}
+
 void PlayerControls::Anchor(std::int64_t position, HostClock::time_point now) {
   anchorPosition_ = position;
   anchorTime_ = now;

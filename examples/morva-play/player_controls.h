@@ -14,6 +14,7 @@ class PlayerControls {
  public:
   static constexpr int kFullVolume = 255;  // where the library starts
   static constexpr int kVolumeStep = 16;
+  static constexpr std::chrono::seconds kLongestPlayOut{2};
 
   PlayerControls(IMorvaVideo2* player, std::int64_t duration) : player_(player), duration_(duration) {}
 
@@ -29,6 +30,10 @@ class PlayerControls {
 
   // 0 to the duration, in 100-nanosecond units.
   std::int64_t Position(HostClock::time_point now) const;
+  // When the library reports the end, the sound still plays out what it
+  // holds: the time by which the position reaches the duration, but no more
+  // than kLongestPlayOut after `now` should the reckoning be off.
+  HostClock::time_point PlayedOutBy(HostClock::time_point now) const;
   std::int64_t duration() const { return duration_; }
   bool paused() const { return paused_; }
   bool muted() const { return muted_; }

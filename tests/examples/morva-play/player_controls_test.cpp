@@ -71,6 +71,19 @@ TEST(PlayerControls, SeeksStayInsideTheMovie) {
   EXPECT_EQ(controls.Position(kStart + 1000 * kMs), 4 * kSecond);
 }
 
+TEST(PlayerControls, TheEndWaitsForTheSoundToPlayOut) {
+  NiceMock<MockPlayer> player;
+  PlayerControls controls(&player, 1020 * kSecond / 1000);
+  controls.Play(kStart);
+  controls.FrameShown(960 * kSecond / 1000, kStart + 965 * kMs);  // the last frame
+  EXPECT_EQ(controls.PlayedOutBy(kStart + 970 * kMs), kStart + 1025 * kMs);
+  EXPECT_EQ(controls.PlayedOutBy(kStart + 1100 * kMs), kStart + 1100 * kMs);  // already played out
+
+  PlayerControls longMovie(&player, 600 * kSecond);
+  longMovie.Play(kStart);
+  EXPECT_EQ(longMovie.PlayedOutBy(kStart), kStart + PlayerControls::kLongestPlayOut);
+}
+
 TEST(HostTitle, ShowsTimeDurationVolumeAndState) {
   NiceMock<MockPlayer> player;
   PlayerControls controls(&player, 4 * kSecond);
