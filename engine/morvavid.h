@@ -93,7 +93,9 @@ struct IMorvaVideoFileReader : morva::IUnknown {
   // Moves to `offset` from the start (past the end is allowed); returns the
   // new position, -1 on failure.
   virtual std::int64_t SetPosition(std::int64_t offset) = 0;
+  // The position: the last SetPosition advanced by every byte read since.
   virtual std::int64_t GetPosition() = 0;
+  // The file's size in bytes.
   virtual std::int64_t GetSize() = 0;
 
  protected:
@@ -160,7 +162,8 @@ struct IMorvaVideo2 : morva::IUnknown {
   // already wait); the outcome then shows only in GetStatus: STOPPED or
   // ERROR.
   virtual morva::HRESULT Open(const char16_t* path, morva::BOOL async) = 0;
-  // Stops and closes the movie; S_OK.
+  // Stops and closes the movie; S_OK. The object stays for the next Open;
+  // the last Release frees it.
   virtual morva::HRESULT Close() = 0;
   // Starts the sound and its clock; frames fall due only from here on.
   // MORVA_E_NOT_OPEN without an open movie.
