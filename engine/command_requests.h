@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/morvavid.h"
+#include "platform/win_types.h"
 
 struct OpenRequest {
   WCHAR path[MORVA_MAX_PATH];  // at most 259 characters and a terminating null

@@ -3,18 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-using BOOL = int;
+#include "engine/morvavid_com.h"
+
+using BOOL = morva::BOOL;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
-using ULONG = std::uint32_t;
+using ULONG = morva::ULONG;
 using UINT = unsigned int;
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
-using HRESULT = std::int32_t;
+using HRESULT = morva::HRESULT;
 using WCHAR = char16_t;
 using LPCWSTR = const WCHAR*;
 // WCHAR text, written as L"..." would be on Windows.
@@ -39,30 +40,23 @@ union LARGE_INTEGER {
   LONGLONG QuadPart;
 };
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+// The result codes and identifiers are those of the public interfaces.
+using morva::FAILED;
+using morva::SUCCEEDED;
+using morva::E_FAIL;
+using morva::E_INVALIDARG;
+using morva::E_NOINTERFACE;
+using morva::E_NOTIMPL;
+using morva::E_OUTOFMEMORY;
+using morva::E_POINTER;
+using morva::S_FALSE;
+using morva::S_OK;
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using IID = GUID;
-using REFIID = const IID&;
+using morva::GUID;
+using morva::IID;
+using morva::REFIID;
 using REFGUID = const GUID&;
 
-// Identifiers compare as their 16 bytes, as on Windows.
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;

@@ -9,6 +9,7 @@ packages=(
   libavcodec-dev libavutil-dev libvpx-dev libsdl2-dev
   ffmpeg libjpeg-turbo-progs clang libclang-rt-14-dev
   libswscale-dev libyuv-dev libswresample-dev libspeexdsp-dev libturbojpeg0-dev
+  libglib2.0-dev libx11-dev xvfb xauth
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test: a normal build
 # and an AddressSanitizer + UndefinedBehaviorSanitizer build, and the
 # threaded parts (player, sound, object base, library) under ThreadSanitizer,
-# and the AVI fuzz target for a bounded time. ctest's summary comes last.
+# the AVI fuzz target for a bounded time, and a host built against the
+# installed library. ctest's summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ ninja -C build/tsan -j "$jobs" "${tsan_tests[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== installed library (pkg-config, find_package, add_subdirectory) =="
+tests/install/check_installed_host.sh build/normal
 
 echo "== fuzzing (clang, libFuzzer, address + undefined) =="
 scripts/fuzz.sh 50

@@ -4,6 +4,8 @@
 #include "engine/morvavid_main.h"
 #include "platform/module.h"
 
+static_assert(MORVA_VIDEO2_VERSION == MORVA_PACKAGE_VERSION, "the header's version is the build's");
+
 extern "C" __attribute__((visibility("default"))) HRESULT CreateMorvaVideo2(DWORD version, IMorvaVideo2** out,
                                                                           IMorvaVideoFileReader* reader,
                                                                           IMorvaVideoSound* sound) {

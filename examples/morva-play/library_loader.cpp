@@ -21,8 +21,8 @@ IMorvaVideo2* MorvaLibrary::Create(std::string* error) {
     return nullptr;
   }
   IMorvaVideo2* object = nullptr;
-  const HRESULT result = create(MORVA_VIDEO2_VERSION, &object, nullptr, nullptr);
-  if (FAILED(result)) {
+  const morva::HRESULT result = create(MORVA_VIDEO2_VERSION, &object, nullptr, nullptr);
+  if (morva::FAILED(result)) {
     char text[96];
     std::snprintf(text, sizeof text, "CreateMorvaVideo2 failed: 0x%08X %s", static_cast<unsigned>(result),
                   MorvaCodeName(result));
@@ -32,7 +32,7 @@ IMorvaVideo2* MorvaLibrary::Create(std::string* error) {
   return object;
 }
 
-const char* MorvaCodeName(HRESULT code) {
+const char* MorvaCodeName(morva::HRESULT code) {
   switch (code) {
     case MORVA_E_NOT_INITIALIZED:
       return "MORVA_E_NOT_INITIALIZED";
@@ -44,11 +44,11 @@ const char* MorvaCodeName(HRESULT code) {
       return "MORVA_E_OPEN_FAILED";
     case MORVA_E_NOT_OPEN:
       return "MORVA_E_NOT_OPEN";
-    case E_FAIL:
+    case morva::E_FAIL:
       return "E_FAIL";
-    case E_INVALIDARG:
+    case morva::E_INVALIDARG:
       return "E_INVALIDARG";
-    case E_OUTOFMEMORY:
+    case morva::E_OUTOFMEMORY:
       return "E_OUTOFMEMORY";
     default:
       return "";

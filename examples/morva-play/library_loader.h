@@ -1,9 +1,9 @@
 // Loads libmorvavid.so and makes the library object, as any host would.
 #pragma once
 
-#include <string>
+#include <morvavid/morvavid.h>
 
-#include "engine/morvavid.h"
+#include <string>
 
 class MorvaLibrary {
  public:
@@ -20,4 +20,4 @@ class MorvaLibrary {
 };
 
 // "MORVA_E_OPEN_FAILED" and the like; "" for codes the library does not name.
-const char* MorvaCodeName(HRESULT code);
+const char* MorvaCodeName(morva::HRESULT code);

@@ -9,13 +9,15 @@
 #include <string>
 #include <thread>
 
-#include "frame_sink.h"
+#include "frame_window.h"
 #include "host_options.h"
+#include "host_title.h"
 #include "library_loader.h"
+#include "player_controls.h"
+#include "ppm_file.h"
+#include "window_events.h"
 
 namespace {
-
-constexpr LONGLONG kSeekStep = 50000000;  // 5 s in 100-nanosecond units
 
 // Paths cross the interface as UTF-16; this covers every UTF-8 path.
 std::u16string ToUtf16(const std::string& text) {
@@ -37,7 +39,7 @@ std::u16string ToUtf16(const std::string& text) {
   return out;
 }
 
-const char* StatusName(LONG status) {
+const char* StatusName(std::int32_t status) {
   switch (status) {
     case MORVA_STATUS_ERROR:
       return "error";
@@ -58,28 +60,34 @@ const char* StatusName(LONG status) {
   }
 }
 
+// Whether a window may be tried at all; without a display server SDL would
+// fall back to a driver that shows nothing.
+bool DisplayNamed() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
+
 class Host {
  public:
   Host(IMorvaVideo2* player, const HostOptions& options) : player_(player), options_(options) {}
 
   int Run() {
     const std::u16string path = ToUtf16(options_.movie);
-    const HRESULT opened = player_->Open(reinterpret_cast<const WCHAR*>(path.c_str()), FALSE);
-    if (FAILED(opened)) {
+    const morva::HRESULT opened = player_->Open(path.c_str(), 0);
+    if (morva::FAILED(opened)) {
       std::fprintf(stderr, "morva-play: cannot open %s: 0x%08X %s\n", options_.movie.c_str(),
                    static_cast<unsigned>(opened), MorvaCodeName(opened));
       return 2;
     }
     player_->GetVideoInfo(&info_);
+    controls_ = PlayerControls(player_, info_.duration);
     picture_.width = info_.width;
     picture_.height = info_.height;
     picture_.pixels.assign(static_cast<std::size_t>(info_.width) * info_.height * 4, 0);
-    windowed_ = !options_.headless && window_.Open(info_.width, info_.height, "morva-play " + options_.movie);
+    name_ = std::filesystem::path(options_.movie).filename().string();
+    windowed_ = !options_.headless && DisplayNamed() && window_.Open(info_.width, info_.height, name_);
     std::printf("%s: %dx%d, %.3f fps, %lld frames, %.2f s, audio %u Hz x %u, %s\n", options_.movie.c_str(),
                 info_.width, info_.height, info_.scale != 0 ? static_cast<double>(info_.rate) / info_.scale : 0.0,
                 static_cast<long long>(info_.frameCount), info_.duration / 1e7, info_.audioSamplesPerSecond,
                 info_.audioChannels, windowed_ ? "window" : "headless");
-    player_->Play();
+    controls_.Play(HostClock::now());
     const int result = Loop();
     std::printf("\n");
     player_->Close();
@@ -88,29 +96,36 @@ class Host {
 
  private:
   int Loop() {
-    auto lastProgress = std::chrono::steady_clock::now();
+    auto lastProgress = HostClock::now();
+    HostClock::time_point playedOut{};
+    bool ended = false;
     for (;;) {
-      if (windowed_ && !HandleEvents()) return 0;
-      if (player_->IsNextFrame()) TakeFrame();
-      LONG status = MORVA_STATUS_ERROR;
+      const auto now = HostClock::now();
+      if (windowed_ && !HandleEvents(now)) return 0;
+      if (player_->IsNextFrame()) TakeFrame(now);
+      std::int32_t status = MORVA_STATUS_ERROR;
       player_->GetStatus(&status);
-      const auto now = std::chrono::steady_clock::now();
-      if (now - lastProgress > std::chrono::milliseconds(250) || status == MORVA_STATUS_ENDED) {
-        std::printf("\rtime %8.2f s  frame %6lld  status %-8s", lastTime_ / 1e7, static_cast<long long>(lastFrame_),
-                    StatusName(status));
+      if (status == MORVA_STATUS_ENDED && !ended) {
+        ended = true;
+        playedOut = controls_.PlayedOutBy(now);
+      }
+      const bool done = ended && now >= playedOut;
+      if (now - lastProgress > std::chrono::milliseconds(250) || done) {
+        std::printf("\rtime %8.2f s  frame %6lld  status %-8s", controls_.Position(now) / 1e7,
+                    static_cast<long long>(lastFrame_), StatusName(status));
         std::fflush(stdout);
         lastProgress = now;
       }
-      if (status == MORVA_STATUS_ENDED) return 0;
+      if (done) return 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
-  void TakeFrame() {
+  void TakeFrame(HostClock::time_point now) {
     FrameRequest request{picture_.pixels.data(), 0, info_.width * 4, info_.width, info_.height,
                          MORVA_PIXFMT_RGB32, 0, 0};
-    if (FAILED(player_->GetFrame(&request, TRUE))) return;
-    lastTime_ = request.time;
+    if (morva::FAILED(player_->GetFrame(&request, 1))) return;
+    controls_.FrameShown(request.time, now);
     lastFrame_ = request.frameNumber;
     if (windowed_) window_.Show(picture_);
     if (!options_.dumpDirectory.empty() && framesTaken_ % options_.dumpEvery == 0) {
@@ -124,41 +139,24 @@ class Host {
   }
 
   // False when the host should quit.
-  bool HandleEvents() {
+  bool HandleEvents(HostClock::time_point now) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) return false;
-      if (event.type != SDL_KEYDOWN) continue;
-      switch (event.key.keysym.sym) {
-        case SDLK_q:
-        case SDLK_ESCAPE:
-          return false;
-        case SDLK_SPACE:
-          paused_ = !paused_;
-          player_->Pause(paused_ ? TRUE : FALSE);
-          break;
-        case SDLK_LEFT:
-          player_->Seek(lastTime_ - kSeekStep, MORVA_SEEK_TIME);
-          break;
-        case SDLK_RIGHT:
-          player_->Seek(lastTime_ + kSeekStep, MORVA_SEEK_TIME);
-          break;
-        default:
-          break;
-      }
+      if (!HandleWindowEvent(event, controls_, window_, now)) return false;
     }
+    window_.SetTitle(WindowTitle(name_, controls_, now));
     return true;
   }
 
   IMorvaVideo2* player_;
   const HostOptions& options_;
   VideoInfo info_{};
+  PlayerControls controls_{nullptr, 0};  // set once the movie is open
   HostPicture picture_;
   FrameWindow window_;
+  std::string name_;
   bool windowed_ = false;
-  bool paused_ = false;
-  LONGLONG lastTime_ = 0;
-  LONGLONG lastFrame_ = 0;
+  long long lastFrame_ = 0;
   long framesTaken_ = 0;
 };
 
@@ -171,7 +169,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morva-play: %s\n%s", error.c_str(), kHostUsage);
     return 64;
   }
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) options.headless = true;
+  if (options.help) {
+    std::fputs(kHostUsage, stdout);
+    return 0;
+  }
   std::error_code madeFolder;
   if (!options.dumpDirectory.empty() && !std::filesystem::is_directory(options.dumpDirectory) &&
       !std::filesystem::create_directories(options.dumpDirectory, madeFolder)) {
@@ -185,7 +186,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morva-play: %s\n", error.c_str());
     return 3;
   }
-  const int result = Host(player, options).Run();
+  int result = 0;
+  if (options.version) {
+    const std::uint32_t version = player->GetVersion();
+    std::printf("morva-play with libmorvavid %u.%u.%u.%u\n", version >> 24, (version >> 16) & 0xFF,
+                (version >> 8) & 0xFF, version & 0xFF);
+  } else {
+    result = Host(player, options).Run();
+  }
   player->Release();
   return result;
 }

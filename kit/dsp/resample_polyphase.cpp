@@ -137,7 +137,7 @@ int KitResamplePolyphase16s(const int16_t* src, int len, int16_t* dst, float gai
     const long long windowEnd = std::min(end, sample + kWindowAnchors);
     KitConvertS16ToFloat(src + first, window, static_cast<std::size_t>(windowEnd - sample + taps - 1));
     while (sample < windowEnd) {
-      KitDotBatch batch;
+      KitDotBatch batch{};  // every batch gets a row, which -O3 cannot prove
       int rows = 0;
       for (; rows < kKitDotBatch && sample < windowEnd; ++rows) {
         batch.samples[rows] = window + (sample - halfTaps + 1 - first);

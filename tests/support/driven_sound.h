@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/morvavid.h"
+#include "platform/com.h"
 
 class DrivenSound final : public IMorvaVideoSound {
  public:

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/morvavid.h"
+#include "platform/com.h"
 
 class HostFileReader final : public IMorvaVideoFileReader {
  public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/avi/win32_file_reader.h"
+#include "platform/com.h"
 #include "platform/wide_string.h"
 #include "support/temp_file.h"
 

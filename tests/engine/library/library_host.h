@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/morvavid.h"
+#include "platform/com.h"
 
 class LibraryHost {
  public:

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/sound/sound_outputs.h"
+#include "platform/com.h"
 #include "sound_test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/morvavid.h"
+#include "platform/com.h"
 
 using SampleAt = std::function<std::int16_t(std::size_t index)>;
 
