@@ -51,6 +51,8 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   std::size_t size = input.DataSize();
   input.MoveDataPointer(size);
   if (HasSequenceExtension(data, size)) return KIT_ERR_UNSUPPORTED;
+  // A sequence of another size would make libavcodec allocate for it.
+  if (!SequenceHeadersDeclare(data, size, params_.width, params_.height)) return KIT_ERR_UNSUPPORTED;
   if (!sequenceSeen_) {
     const BYTE* header = FindSequenceHeader(data, size);
     if (header == nullptr) return KIT_ERR_NOT_ENOUGH_DATA;
