@@ -81,7 +81,7 @@ std::string FrameSeekOverflowMovie() {
 
 std::string DamagedMpeg1Movie() {
   std::vector<std::string> pictures = FixturePictures("video_only");
-  for (std::size_t i = 1; i < pictures.size(); i += 2) pictures[i].resize(pictures[i].size() / 2);
+  for (std::size_t i = 1; i < pictures.size(); i += 2) pictures[i].resize(pictures[i].size() / 10);
   for (std::size_t i = 2; i < pictures.size(); i += 4) {
     for (std::size_t at = pictures[i].size() / 3; at < pictures[i].size(); at += 7) pictures[i][at] ^= 0x5A;
   }
