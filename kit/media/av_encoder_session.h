@@ -9,6 +9,9 @@ struct AvEncoderSession {
   // failures are reported by status alone. False when any is missing.
   bool Allocate(const AVCodec* codec);
   void Release();
+  // avcodec_open2 on the context, a video context's picture size checked
+  // first without a word to the host's log.
+  int Open(const AVCodec* codec);
   // Sends the frame and takes back one packet: 0 with a packet, which the
   // caller unreferences, AVERROR(EAGAIN) while the encoder holds the input
   // back, or another negative failure.

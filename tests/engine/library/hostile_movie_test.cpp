@@ -2,16 +2,15 @@
 // than its size allows, plays what can be played, and leaves the host's
 // standard error alone.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "library_host.h"
 #include "support/driven_sound.h"
 #include "support/hostile_movies.h"
+#include "support/stderr_capture.h"
 #include "support/temp_file.h"
 #include "support/wait_for.h"
 
@@ -98,36 +97,6 @@ TEST_F(HostileMovieTest, AFrameSeekPastTheLastTimeThereIsPlaysNothing) {
   EXPECT_EQ(object_->Seek(0, MORVA_SEEK_FRAME), S_OK);
   EXPECT_FALSE(PlayToTheEnd().empty());
 }
-
-class StandardErrorCapture {
- public:
-  StandardErrorCapture() : file_(std::tmpfile()) {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~StandardErrorCapture() {
-    Stop();
-    std::fclose(file_);
-  }
-  // What was written since the capture began.
-  std::string Stop() {
-    if (saved_ >= 0) {
-      std::fflush(stderr);
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-      saved_ = -1;
-    }
-    std::string written;
-    std::rewind(file_);
-    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) written.push_back(static_cast<char>(c));
-    return written;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_ = -1;
-};
 
 TEST_F(HostileMovieTest, DamagedAndHostileMoviesWriteNothingToStandardError) {
   StandardErrorCapture capture;
