@@ -2,7 +2,7 @@
 // its output asks for) reach the player's arithmetic whatever they are.
 #include <climits>
 
-#include "engine/player/morva_player.h"
+#include "direct_player.h"
 #include "player_fixture.h"
 
 namespace {
@@ -34,12 +34,7 @@ TEST_F(PlayerTest, TheAudioFeedServesRequestsOfMoreThanTwoGigabytes) {
   script_.info = {0, 0, 0, 0, 44100, 2, 2000000, 0};
   script_.packets = {{0, 0, 0, 1000000, {7}, 0}};
   SetDemuxerScript(script_);
-  auto* player = new CMorvaPlayer;
-  player->AddRef();
-  auto* request = new OpenRequest{};
-  request->path[0] = u'm';
-  request->hostSound = &sound_;
-  ASSERT_EQ(player->SendCommand(PLAYER_CMD_OPEN, reinterpret_cast<UINT_PTR>(request), 0), S_OK);
+  CMorvaPlayer* player = OpenDirectPlayer(&sound_);
   std::vector<BYTE> buffer(kFakeAudioFrameBytes);
   int frames = 0;
   EXPECT_TRUE(WaitFor([&] { return (frames = player->FillAudio(buffer.data(), INT_MAX / 2)) != 0; }, 3000));

@@ -1,9 +1,10 @@
 // The player's destruction: the worker has ended before anything of the
 // player is released.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "engine/player/morva_player.h"
+#include "direct_player.h"
 #include "player_fixture.h"
 
 namespace {
@@ -46,13 +47,7 @@ TEST_F(PlayerTest, TheWorkerEndsBeforeThePlayerIsTakenApart) {
   ScriptMovie(3, false);
   SetDemuxerScript(script_);
   WatchingSound sound;
-  auto* player = new CMorvaPlayer;
-  player->AddRef();
-  auto* request = new OpenRequest{};
-  request->path[0] = u'm';
-  request->hostSound = &sound;
-  ASSERT_EQ(player->SendCommand(PLAYER_CMD_OPEN, reinterpret_cast<UINT_PTR>(request), 0), S_OK);
-  player->Release();
+  OpenDirectPlayer(&sound)->Release();
   EXPECT_EQ(liveWhenTheWorkerEnded, liveAtStart_ + 1);  // the player alone: the quit closed the rest
 }
 
