@@ -73,7 +73,7 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
     av_opt_set_int(c.priv_data, "joint_stereo", params.stereoMode != 0, 0);
     av_opt_set_int(c.priv_data, "reservoir", params.flag == 0, 0);
   }
-  if (avcodec_open2(&c, codec, nullptr) < 0) return KIT_ERR_INVALID_PARAMS;
+  if (session_.Open(codec) < 0) return KIT_ERR_INVALID_PARAMS;
 
   samplesPerFrame_ = c.frame_size;
   channels_ = params.channels;
