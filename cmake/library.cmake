@@ -7,7 +7,7 @@ list(FILTER MORVA_SOURCES EXCLUDE REGEX "/engine/export/")
 add_library(morvavid_static STATIC ${MORVA_SOURCES})
 target_include_directories(morvavid_static PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(morvavid_static PUBLIC
-  PkgConfig::LIBAV PkgConfig::VPX PkgConfig::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::LIBAV PkgConfig::VPX PkgConfig::SDL2 PkgConfig::SHINE Threads::Threads ${CMAKE_DL_LIBS})
 
 file(GLOB MORVA_EXPORT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/export/*.cpp")
 if(MORVA_EXPORT_SOURCES)

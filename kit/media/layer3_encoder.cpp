@@ -1,0 +1,87 @@
+#include "kit/media/layer3_encoder.h"
+
+#include <cstring>
+
+#include "kit/media/media_status.h"
+#include "kit/media/mpeg_audio_header.h"
+
+extern "C" {
+#include <shine/layer3.h>
+}
+
+namespace {
+
+// The record libshine writes its bit stream through: its output buffer,
+// the buffer's size, the bytes in it, and a 32-bit cache with its free bits.
+struct ShineBitStream {
+  unsigned char* data;
+  int size;
+  int position;
+  unsigned cache;
+  int freeBits;
+};
+
+// The record lies near the start of libshine's state, which is far larger.
+constexpr std::size_t kSearchBytes = 512;
+
+}  // namespace
+
+int Layer3Encoder::Init(const Layer3EncoderParams& params) {
+  Close();
+  if (params.channels < 1 || params.channels > 2 || shine_check_config(params.sampleRate, params.kilobits) < 0)
+    return KIT_ERR_INVALID_PARAMS;
+  shine_config_t config;
+  shine_set_config_mpeg_defaults(&config.mpeg);
+  config.wave.channels = params.channels == 1 ? PCM_MONO : PCM_STEREO;
+  config.wave.samplerate = params.sampleRate;
+  config.mpeg.bitr = params.kilobits;
+  config.mpeg.mode = params.channels == 1 ? MONO : (params.jointStereo ? JOINT_STEREO : STEREO);
+  shine_ = shine_initialise(&config);
+  if (shine_ == nullptr) return KIT_ERR_ALLOC;
+  samplesPerFrame_ = shine_samples_per_pass(shine_);
+  maxFrameBytes_ = static_cast<std::size_t>(samplesPerFrame_ / 8 * params.kilobits * 1000 / params.sampleRate + 1);
+  return KIT_OK;
+}
+
+void Layer3Encoder::Close() {
+  if (shine_ != nullptr) shine_close(shine_);
+  shine_ = nullptr;
+  samplesPerFrame_ = 0;
+  maxFrameBytes_ = 0;
+  carried_ = 0;
+  cacheOffset_ = -1;
+}
+
+int Layer3Encoder::EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* written) {
+  if (shine_ == nullptr) return KIT_ERR_NOT_INITIALIZED;
+  int released = 0;
+  const unsigned char* data = shine_encode_buffer_interleaved(shine_, pcm, &released);
+  if (data == nullptr || released < 0 || static_cast<std::size_t>(released) < carried_) return KIT_ERR_FAILED;
+  // The bytes that close the last frame were handed out with it.
+  const unsigned char* frame = data + carried_;
+  const std::size_t body = static_cast<std::size_t>(released) - carried_;
+  MpegAudioHeader header;
+  if (body < 4 || !ParseMpegAudioHeader(frame, &header)) return KIT_ERR_FAILED;
+  const std::size_t length = static_cast<std::size_t>(header.frameBytes);
+  if (length < body || length > body + 3 || length > maxFrameBytes_) return KIT_ERR_FAILED;
+  std::memcpy(out, frame, body);
+  if (!ReadCachedTail(data, out + body, length - body)) return KIT_ERR_FAILED;
+  carried_ = length - body;
+  *written = length;
+  return KIT_OK;
+}
+
+bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t bytes) {
+  const auto* state = reinterpret_cast<const BYTE*>(shine_);
+  for (std::size_t at = 0; cacheOffset_ < 0 && at + sizeof(ShineBitStream) <= kSearchBytes; at += alignof(ShineBitStream)) {
+    const unsigned char* pointer = nullptr;
+    std::memcpy(&pointer, state + at, sizeof pointer);
+    if (pointer == output) cacheOffset_ = static_cast<std::ptrdiff_t>(at);
+  }
+  if (cacheOffset_ < 0) return false;
+  ShineBitStream stream;
+  std::memcpy(&stream, state + cacheOffset_, sizeof stream);
+  if (stream.data != output || stream.position != 0 || stream.freeBits != 32 - 8 * static_cast<int>(bytes)) return false;
+  for (std::size_t i = 0; i < bytes; ++i) tail[i] = static_cast<BYTE>(stream.cache >> (24 - 8 * i));
+  return true;
+}
