@@ -23,6 +23,7 @@ struct ShineBitStream {
 
 // The record lies near the start of libshine's state, which is far larger.
 constexpr std::size_t kSearchBytes = 512;
+constexpr std::size_t kMaxCachedBytes = 3;
 
 }  // namespace
 
@@ -60,18 +61,27 @@ int Layer3Encoder::EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* writte
   // The bytes that close the last frame were handed out with it.
   const unsigned char* frame = data + carried_;
   const std::size_t body = static_cast<std::size_t>(released) - carried_;
-  MpegAudioHeader header;
-  if (body < 4 || !ParseMpegAudioHeader(frame, &header)) return KIT_ERR_FAILED;
-  const std::size_t length = static_cast<std::size_t>(header.frameBytes);
-  if (length < body || length > body + 3 || length > maxFrameBytes_) return KIT_ERR_FAILED;
+  BYTE cached[kMaxCachedBytes];
+  std::size_t tail = 0;
+  if (body < 4 || !ReadCachedTail(data, cached, &tail)) return KIT_ERR_FAILED;
+  const std::size_t length = body + tail;
+  if (length > maxFrameBytes_) return KIT_ERR_FAILED;
   std::memcpy(out, frame, body);
-  if (!ReadCachedTail(data, out + body, length - body)) return KIT_ERR_FAILED;
-  carried_ = length - body;
+  std::memcpy(out + body, cached, tail);
+  MpegAudioHeader header;
+  if (!ParseMpegAudioHeader(out, &header)) return KIT_ERR_FAILED;
+  // At some rates (96 kbit/s at 32 kHz, 48 at 16 kHz) libshine marks a frame
+  // as padded that it did not pad: the header is made to tell the truth.
+  const bool falsePadding = (out[2] & 2) != 0 && static_cast<std::size_t>(header.frameBytes) == length + 1;
+  if (falsePadding) out[2] = static_cast<BYTE>(out[2] & ~2);
+  else if (static_cast<std::size_t>(header.frameBytes) != length) return KIT_ERR_FAILED;
+  carried_ = tail;
   *written = length;
   return KIT_OK;
 }
 
-bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t bytes) {
+// Copies the whole bytes left in libshine's cache to `tail`.
+bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t* bytes) {
   const auto* state = reinterpret_cast<const BYTE*>(shine_);
   for (std::size_t at = 0; cacheOffset_ < 0 && at + sizeof(ShineBitStream) <= kSearchBytes; at += alignof(ShineBitStream)) {
     const unsigned char* pointer = nullptr;
@@ -81,7 +91,11 @@ bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std:
   if (cacheOffset_ < 0) return false;
   ShineBitStream stream;
   std::memcpy(&stream, state + cacheOffset_, sizeof stream);
-  if (stream.data != output || stream.position != 0 || stream.freeBits != 32 - 8 * static_cast<int>(bytes)) return false;
-  for (std::size_t i = 0; i < bytes; ++i) tail[i] = static_cast<BYTE>(stream.cache >> (24 - 8 * i));
+  // A frame ends on a byte: the cache holds whole bytes, at most three.
+  if (stream.data != output || stream.position != 0 || stream.freeBits < 8 || stream.freeBits > 32 ||
+      stream.freeBits % 8 != 0)
+    return false;
+  *bytes = static_cast<std::size_t>(32 - stream.freeBits) / 8;
+  for (std::size_t i = 0; i < *bytes; ++i) tail[i] = static_cast<BYTE>(stream.cache >> (24 - 8 * i));
   return true;
 }

@@ -4,8 +4,8 @@
 // libshine hands its output over in 32-bit words: up to three bytes at the
 // end of each frame stay in its bit cache until the next frame is coded.
 // To return each frame whole, the encoder reads those bytes from the cache
-// (found once by the output pointer next to it and checked against each
-// frame's length from its header) and drops them when they come out at the
+// (found once by the output pointer next to it, and each frame's length
+// checked against its header) and drops them when they come out at the
 // start of the next call. A libshine whose state does not match fails
 // with KIT_ERR_FAILED rather than giving a cut frame.
 #pragma once
@@ -43,7 +43,7 @@ class Layer3Encoder {
   int EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* written);
 
  private:
-  bool ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t bytes);
+  bool ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t* bytes);
 
   shine_global_flags* shine_ = nullptr;
   int samplesPerFrame_ = 0;
