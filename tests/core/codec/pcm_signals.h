@@ -80,16 +80,19 @@ inline double ToneFrequency(const Bytes& pcm, int sampleRate, int channels, doub
 
 // The signal to noise ratio in dB of the first channel of `decoded`
 // against `original`, at the delay (up to `maxDelay` samples) that matches
-// them best; the first and last tenth are left out.
-inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int channels, int maxDelay = 3000) {
+// them best; the first and last tenth are left out. With `matchLevel` the
+// decoded sound is first scaled to the gain that fits it best, so that a
+// level error alone does not count as noise.
+inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int channels, bool matchLevel = false,
+                           int maxDelay = 3000) {
   const std::size_t frames = std::min(PcmFrames(original, channels), PcmFrames(decoded, channels));
   const std::size_t first = frames / 10, probe = 2048;
   if (frames < first * 2 + probe + static_cast<std::size_t>(maxDelay)) return -std::numeric_limits<double>::infinity();
   const std::size_t last = frames - first - static_cast<std::size_t>(maxDelay);
-  auto error = [&](std::size_t delay, std::size_t end) {
+  auto error = [&](std::size_t delay, std::size_t end, double gain) {
     double signal = 0, noise = 0;
     for (std::size_t i = first; i < end; ++i) {
-      const double s = PcmSample(original, i, channels), d = PcmSample(decoded, i + delay, channels);
+      const double s = PcmSample(original, i, channels), d = gain * PcmSample(decoded, i + delay, channels);
       signal += s * s;
       noise += (d - s) * (d - s);
     }
@@ -99,12 +102,22 @@ inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int chan
   double bestNoise = std::numeric_limits<double>::infinity();
   const std::size_t probeEnd = first + probe;
   for (std::size_t delay = 0; delay <= static_cast<std::size_t>(maxDelay); ++delay) {
-    const double noise = error(delay, probeEnd).second;
+    const double noise = error(delay, probeEnd, 1.0).second;
     if (noise < bestNoise) {
       bestNoise = noise;
       best = delay;
     }
   }
-  const auto [signal, noise] = error(best, last);
+  double gain = 1;
+  if (matchLevel) {
+    double cross = 0, power = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const double d = PcmSample(decoded, i + best, channels);
+      cross += PcmSample(original, i, channels) * d;
+      power += d * d;
+    }
+    gain = power > 0 ? cross / power : 1;
+  }
+  const auto [signal, noise] = error(best, last, gain);
   return 10 * std::log10(signal / std::max(noise, 1e-9));
 }
