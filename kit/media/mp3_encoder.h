@@ -8,9 +8,10 @@
 //   0 and 1, a bit rate the layer and sample rate do not allow (ISO/IEC
 //   11172-3 and 13818-3 tables; the rate is used in whole kilobits, the
 //   rest of a thousand dropped), layers I and II below 16000 Hz (no
-//   standard defines them) and a channel count other than 1 and 2
-//   (KIT_ERR_INVALID_PARAMS); any option but 0 has no encoder here
-//   (KIT_ERR_UNSUPPORTED);
+//   standard defines them), layer I in stereo where its frame cannot hold
+//   the allocation of two channels (32 kbit/s at 44.1 and 48 kHz) and a
+//   channel count other than 1 and 2 (KIT_ERR_INVALID_PARAMS); any option
+//   but 0 has no encoder here (KIT_ERR_UNSUPPORTED);
 // - SamplesPerFrame() is 384 for layer I, 1152 for layer II, and 1152 or,
 //   below 32000 Hz, 576 for layer III;
 // - GetFrame takes exactly one frame of samples from the input and writes

@@ -65,8 +65,12 @@ int SubbandEncoder::Init(const SubbandEncoderParams& params) {
   slotRest_ = slotsTimesRate % params.sampleRate;
   padding_ = 0;
   for (SubbandAnalysis& analysis : analysis_) analysis.Reset();
-  return KIT_OK;
+  // Layer I in stereo at the lowest rates has no room for its own allocation
+  // (coding it would take the intensity stereo we do not offer).
+  return SideBits() <= wholeSlots_ * slotBytes_ * 8 ? KIT_OK : KIT_ERR_INVALID_PARAMS;
 }
+
+int SubbandEncoder::SideBits() const { return kHeaderBits + (params_.checksum ? kCrcBits : 0) + AllocationBits(); }
 
 std::size_t SubbandEncoder::MaxFrameBytes() const { return static_cast<std::size_t>((wholeSlots_ + 1) * slotBytes_); }
 
@@ -77,8 +81,7 @@ std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
   const bool padding = padding_ >= params_.sampleRate;
   if (padding) padding_ -= params_.sampleRate;
   const std::size_t frameBytes = static_cast<std::size_t>((wholeSlots_ + (padding ? 1 : 0)) * slotBytes_);
-  const int fixedBits = kHeaderBits + (params_.checksum ? kCrcBits : 0) + AllocationBits();
-  AllocateBits(static_cast<int>(frameBytes * 8) - fixedBits);
+  AllocateBits(static_cast<int>(frameBytes * 8) - SideBits());
 
   MpegAudioBitWriter writer(out, frameBytes);
   WriteHeader(writer, padding);

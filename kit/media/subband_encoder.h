@@ -22,7 +22,8 @@ struct SubbandEncoderParams {
 
 class SubbandEncoder {
  public:
-  // KIT_OK, or KIT_ERR_INVALID_PARAMS for settings no standard defines.
+  // KIT_OK, or KIT_ERR_INVALID_PARAMS for settings no standard defines and
+  // for a frame too short to hold its own allocation.
   int Init(const SubbandEncoderParams& params);
   int SamplesPerFrame() const { return parts_ * kPartSamples * kSubbands; }
   // The longest frame at the bit rate: one padding slot over the frame length.
@@ -39,6 +40,7 @@ class SubbandEncoder {
   void ChooseScaleFactors();
   void ChooseSelection(int channel, int band);
   int AllocationBits() const;
+  int SideBits() const;  // header, CRC and allocation: what every frame holds
   void AllocateBits(int bits);
   void WriteHeader(MpegAudioBitWriter& writer, bool padding) const;
   void WriteSideInfo(MpegAudioBitWriter& writer) const;

@@ -78,6 +78,9 @@ TEST_F(Mp3Encoder, InitAnswers) {
       {{CORE_SAMPLEFMT_U8, 2, 44100, 128000, 1, 3, 0, 0}, E_INVALIDARG},
       {{CORE_SAMPLEFMT_FLOAT, 2, 44100, 128000, 1, 3, 0, 0}, E_INVALIDARG},
       {{CORE_SAMPLEFMT_S16, 2, 44000, 128000, 1, 3, 0, 0}, E_FAIL},  // no such rate
+      {{CORE_SAMPLEFMT_S16, 2, 44000, 128000, 1, 2, 0, 0}, E_FAIL},
+      {{CORE_SAMPLEFMT_S16, 2, 44000, 128000, 1, 1, 0, 0}, E_FAIL},
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 100000, 1, 1, 0, 0}, E_FAIL},
       {{CORE_SAMPLEFMT_S16, 2, 44100, 100000, 1, 3, 0, 0}, E_FAIL},  // no such bit rate
       {{CORE_SAMPLEFMT_S16, 2, 44100, 999, 1, 3, 0, 0}, E_FAIL},     // 0 kbit/s
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128999, 1, 3, 0, 0}, S_OK},    // whole kilobits: 128
@@ -93,6 +96,10 @@ TEST_F(Mp3Encoder, InitAnswers) {
       {{CORE_SAMPLEFMT_S16, 1, 24000, 256000, 0, 1, 0, 0}, S_OK},    // low-rate layer I table
       {{CORE_SAMPLEFMT_S16, 1, 24000, 256000, 0, 2, 0, 0}, E_FAIL},
       {{CORE_SAMPLEFMT_S16, 2, 16000, 8000, 0, 2, 0, 0}, S_OK},
+      // 32 kbit/s at 48 kHz: 32-byte layer I frames, too short for the
+      // 36 bytes of header and allocation two channels take.
+      {{CORE_SAMPLEFMT_S16, 2, 48000, 32000, 0, 1, 0, 0}, E_FAIL},
+      {{CORE_SAMPLEFMT_S16, 1, 48000, 32000, 0, 1, 1, 0}, S_OK},
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 0, 1}, E_FAIL},  // only option 0
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 1, 0}, S_OK},
       {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 9, 3, 0, 0}, S_OK},  // an odd stereo mode counts as 1
@@ -133,13 +140,16 @@ TEST_F(Mp3Encoder, TheBitRateIsUsedInWholeKilobits) {
 }
 
 TEST_F(Mp3Encoder, EmptyAndNegativeInputTakeNothing) {
-  const Mp3EncoderSettings settings = Stereo44k();
-  ASSERT_EQ(encoder_->Init(&settings), S_OK);
-  for (int offered : {0, -5}) {
-    const Result r = Call(nullptr, offered);
-    EXPECT_EQ(r.status, S_FALSE);
-    EXPECT_EQ(r.taken, 0);
-    EXPECT_EQ(r.written, 0);
+  for (int layer : {1, 2, 3}) {
+    Mp3EncoderSettings settings = Stereo44k();
+    settings.layer = layer;
+    ASSERT_EQ(encoder_->Init(&settings), S_OK) << layer;
+    for (int offered : {0, -5}) {
+      const Result r = Call(nullptr, offered);
+      EXPECT_EQ(r.status, S_FALSE) << layer;
+      EXPECT_EQ(r.taken, 0) << layer;
+      EXPECT_EQ(r.written, 0) << layer;
+    }
   }
 }
 
