@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
+#include <cstddef>
 
-#include "core/codec/audio_encoder_mp3.h"
-#include "support/component_ref.h"
-#include "tests/core/codec/encoder_test_pictures.h"
 #include "tests/core/codec/mp3_encoder_suite.h"
 #include "tests/core/codec/pcm_signals.h"
-#include "tests/core/codec/scratch_suite.h"
 
 namespace {
 
