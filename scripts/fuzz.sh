@@ -14,10 +14,11 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORVA_SANITIZER=address -DMORVA_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$dir" -j "$jobs" --target avi_demuxer_fuzz morva_avi_fixtures
+cmake --build "$dir" -j "$jobs" --target avi_demuxer_fuzz morva_avi_fixtures write_hostile_seeds
 
 # Seeds: every fixture behind a steering byte, once read plain and once
-# enciphered by the target (top bit of that byte).
+# enciphered by the target (top bit of that byte), and the tests' hostile
+# movies, made from the fixtures.
 corpus="$dir/corpus/avi_demuxer"
 mkdir -p "$corpus"
 for f in "$dir"/fixtures/avi/*.avi; do
@@ -25,6 +26,7 @@ for f in "$dir"/fixtures/avi/*.avi; do
   { printf '\x5a'; cat "$f"; } >"$corpus/$name"
   { printf '\xda'; cat "$f"; } >"$corpus/$name.enciphered"
 done
+"$dir/fuzz/write_hostile_seeds" "$corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libavcodec-dev libavutil-dev libvpx-dev libsdl2-dev
-  ffmpeg libjpeg-turbo-progs clang libclang-rt-14-dev
+  libavcodec-dev libavutil-dev libvpx-dev libsdl2-dev libshine-dev
+  ffmpeg mpg123 libjpeg-turbo-progs clang libclang-rt-14-dev
   libswscale-dev libyuv-dev libswresample-dev libspeexdsp-dev libturbojpeg0-dev
   libglib2.0-dev libx11-dev xvfb xauth
 )

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int kPictureRowAlignment = 16;
+// MPEG-1 sequence headers carry 12-bit sizes.
+constexpr int kMaxPictureSide = 4095;
 
 VideoColorFormat PictureFormatFor(int pixelFormat) {
   switch (pixelFormat) {
@@ -36,6 +38,10 @@ HRESULT CVideoDecoder_MPEG2::Init(const FrameSize* size) {
   // A new size needs a new output picture.
   picture_.ReleaseImage();
   pictureFormat_ = CORE_PIXFMT_NONE;
+  if (size->width > kMaxPictureSide || size->height > kMaxPictureSide) {
+    decoder_.Close();
+    return E_FAIL;
+  }
   VideoDecoderParams params;
   params.width = size->width;
   params.height = size->height;

@@ -2,6 +2,8 @@
 
 #include <vpx/vp8dx.h>
 
+#include "core/codec/vp8_key_frame.h"
+
 void* CreateVideoDecoder_VP80(DWORD version) {
   return MakeCoreComponent<CVideoDecoder_VP80, IVideoDecoder_VP80>(version);
 }
@@ -19,6 +21,13 @@ HRESULT CVideoDecoder_VP80::Init(const FrameSize* size) {
 
 HRESULT CVideoDecoder_VP80::Decode(const BYTE* data, int size, VideoFrameDesc* frame) {
   if (data == nullptr || size <= 0 || frame == nullptr || context_.iface == nullptr) return E_FAIL;
+  // libvpx would allocate its frames for whatever size a key frame declares.
+  int declaredWidth = 0;
+  int declaredHeight = 0;
+  if (ReadVp8KeyFrameSize(data, size, &declaredWidth, &declaredHeight) &&
+      (declaredWidth != width_ || declaredHeight != height_)) {
+    return E_FAIL;
+  }
   if (vpx_codec_decode(&context_, data, static_cast<unsigned int>(size), nullptr, 0) != VPX_CODEC_OK) return E_FAIL;
   vpx_codec_iter_t iterator = nullptr;
   const vpx_image_t* image = vpx_codec_get_frame(&context_, &iterator);

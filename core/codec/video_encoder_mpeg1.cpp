@@ -105,7 +105,7 @@ bool CVideoEncoder_MPEG1::OpenEncoder() {
   }
   av_opt_set_int(c.priv_data, "lmin", kMinQuantiser * FF_QP2LAMBDA, 0);
   av_opt_set_int(c.priv_data, "lmax", kMaxQuantiser * FF_QP2LAMBDA, 0);
-  if (!session_.KeepIntraPeriod() || avcodec_open2(&c, codec, nullptr) < 0) return false;
+  if (!session_.KeepIntraPeriod() || session_.Open(codec) < 0) return false;
 
   picture.format = AV_PIX_FMT_YUV420P;
   picture.width = width_;

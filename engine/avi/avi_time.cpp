@@ -5,16 +5,11 @@
 #include <climits>
 
 #include "engine/avi/avi_parser.h"
+#include "engine/base/saturating.h"
 
 namespace {
 
-// Conversions that saturate instead of leaving the target's range.
-LONGLONG ToInt64(double value) {
-  if (!(value > static_cast<double>(LLONG_MIN))) return value != value ? 0 : LLONG_MIN;
-  if (value >= static_cast<double>(LLONG_MAX)) return LLONG_MAX;
-  return static_cast<LONGLONG>(value);
-}
-
+// Saturates instead of leaving the target's range.
 LONG ToInt32(double value) {
   if (value != value) return 0;
   return static_cast<LONG>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
@@ -34,7 +29,7 @@ LONGLONG CMorvaParserAvi::GetEntryTime(DWORD n, const AviStreamRecord& record, U
   }
   const AviStreamHeader& h = record.header;
   const double duration = h.dwRate == 0 ? 0.0 : SinglePrecision(static_cast<double>(h.dwScale) / h.dwRate);
-  return ToInt64(duration * units * 10000000.0 + 0.5);
+  return SaturateToInt64(duration * units * 10000000.0 + 0.5);
 }
 
 LONG CMorvaParserAvi::FindEntryAtTime(const AviStreamRecord& record, LONGLONG time) {
@@ -43,7 +38,7 @@ LONG CMorvaParserAvi::FindEntryAtTime(const AviStreamRecord& record, LONGLONG ti
   const LONGLONG count = static_cast<LONGLONG>(record.EntryCount());
   LONGLONG i;
   if (record.Is(kAviAudio)) {
-    const LONGLONG byte = ToInt64(record.AudioFormat().nBlockAlign * rate * static_cast<double>(time) / 10000000.0);
+    const LONGLONG byte = SaturateToInt64(record.AudioFormat().nBlockAlign * rate * static_cast<double>(time) / 10000000.0);
     // Positions never decrease along an index, so the last entry starting
     // at or before the byte is found by bisection.
     const AviIndexEntry* begin = record.index.data();

@@ -13,17 +13,21 @@ XThread::XThread()
 }
 
 XThread::~XThread() {
-  HANDLE thread = threadHandle_.exchange(nullptr);
-  if (thread != nullptr) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-  }
+  WaitForEnd();
   postedCount_ = 0;
   CloseHandle(idleEvent_);
   CloseHandle(replyEvent_);
   CloseHandle(commandEvent_);
   DeleteCriticalSection(&postQueueLock_);
   DeleteCriticalSection(&commandLock_);
+}
+
+void XThread::WaitForEnd() {
+  HANDLE thread = threadHandle_.exchange(nullptr);
+  if (thread != nullptr) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
 }
 
 BOOL XThread::Create() {

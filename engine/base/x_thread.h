@@ -35,6 +35,10 @@ class XThread {
   BOOL PostCommand(LONG command, UINT_PTR p1, UINT_PTR p2);
 
  protected:
+  // Host side: waits for the thread to end and closes its handle. A derived
+  // class calls it before it releases what its thread uses.
+  void WaitForEnd();
+
   // Worker side: waits up to `milliseconds` for a synchronous command and
   // takes it; the worker must run it and then call Reply.
   BOOL TakeCommand(DWORD milliseconds, XThreadCommand* out);

@@ -17,8 +17,10 @@ CMorvaPlayer::CMorvaPlayer() {
   if (!Create()) alive_ = FALSE;
 }
 
+// The worker reads the player until it has left its loop.
 CMorvaPlayer::~CMorvaPlayer() {
   XThread::SendCommand(PLAYER_CMD_QUIT, 0, 0);
+  WaitForEnd();
   SafeRelease(&converter_);
   DeleteSampleRecord(cursorBlock_);
   for (int i = 0; i < contextCount_; ++i) DeleteStreamContext(contexts_[i]);

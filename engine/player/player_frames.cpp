@@ -4,6 +4,7 @@
 #include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
+#include "engine/base/saturating.h"
 #include "engine/player/morva_player.h"
 #include "platform/media_records.h"
 
@@ -103,7 +104,8 @@ HRESULT CMorvaPlayer::TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame) {
   LONGLONG clock = 0;
   if (sound_ != nullptr) sound_->GetTime(&clock);
   if (FAILED(video->PopFrame(frame))) return E_FAIL;
-  while (!video->QueueEmpty() && clock - (*frame)->start > kLateFrameSlack) {
+  // The clock is the host's sound output's, any value at all.
+  while (!video->QueueEmpty() && SaturatingDifference(clock, (*frame)->start) > kLateFrameSlack) {
     if (FAILED(video->PopFrame(frame))) break;
   }
   return S_OK;
@@ -143,7 +145,7 @@ HRESULT CMorvaPlayer::GetFrame(FrameRequest* request, BOOL skipLate) {
   const bool fits = pitch >= info_.width && pitch > 0 && info_.width > 0;
   if (SUCCEEDED(result) && !fits) result = E_FAIL;
   if (SUCCEEDED(result)) {
-    request->time = seekBase_ + frame->start;
+    request->time = SaturatingSum(seekBase_, frame->start);
     request->frameNumber = frame->entry;
     BYTE* v = frame->data + static_cast<std::size_t>(pitch) * height;
     BYTE* u = v + static_cast<std::size_t>(pitch / 2) * chromaRows;

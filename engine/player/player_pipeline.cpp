@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/saturating.h"
 #include "engine/player/morva_player.h"
 
 namespace {
@@ -119,8 +120,8 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
     const int bytes = context->decoder->Decode(packet->data, &size, &block);
     if (block != nullptr && bytes <= 0) _aligned_free(block);
     if (block != nullptr && bytes > 0) {
-      const LONGLONG start = ClearLowBits(packet->start - seekBase_);
-      const LONGLONG end = ClearLowBits(packet->end - seekBase_);
+      const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
+      const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
       auto* frame = end > 0 ? new (std::nothrow) DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start,
                                                               end, bytes, block, packet->key, packet->last}
                             : nullptr;
@@ -182,7 +183,8 @@ HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
       seekBase_ = position;
     } else if (mode == MORVA_SEEK_FRAME) {
       position = position < 0 ? 0 : (position > info_.frameCount - 1 ? info_.frameCount - 1 : position);
-      seekBase_ = static_cast<LONGLONG>(((static_cast<double>(position) * 10000000.0) * info_.scale) / info_.rate);
+      // A file's scale and rate can take the base past any time there is.
+      seekBase_ = SaturateToInt64(((static_cast<double>(position) * 10000000.0) * info_.scale) / info_.rate);
     }
     for (int i = 0; i < contextCount_; ++i) {
       contexts_[i]->Flush();
@@ -199,20 +201,21 @@ HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
 int CMorvaPlayer::FillAudio(BYTE* buffer, int frames) {
   if (audioIndex_ < 0 || info_.audioChannels == 0 || buffer == nullptr || frames <= 0) return 0;
   StreamContext* audio = contexts_[audioIndex_];
-  const int bytesPerFrame = static_cast<int>(info_.audioChannels) * 2;
-  int wanted = frames * bytesPerFrame;
+  // The file's channel count times the host's frame count may pass 2^31.
+  const LONGLONG bytesPerFrame = static_cast<LONGLONG>(info_.audioChannels) * 2;
+  LONGLONG wanted = frames * bytesPerFrame;
   if (cursorBytes_ == 0 && audio->Ended()) {
     std::memset(buffer, 0, static_cast<std::size_t>(wanted));
     return frames;
   }
-  int delivered = 0;
+  LONGLONG delivered = 0;
   while (wanted > 0) {
     if (cursorBytes_ == 0) {
       if (FAILED(audio->PopFrame(&cursorBlock_))) break;
       cursorRead_ = cursorBlock_->data;
       cursorBytes_ = cursorBlock_->size;
     }
-    const int taken = wanted < cursorBytes_ ? wanted : cursorBytes_;
+    const int taken = wanted < cursorBytes_ ? static_cast<int>(wanted) : cursorBytes_;
     std::memcpy(buffer + delivered, cursorRead_, static_cast<std::size_t>(taken));
     cursorRead_ += taken;
     cursorBytes_ -= taken;
@@ -220,5 +223,5 @@ int CMorvaPlayer::FillAudio(BYTE* buffer, int frames) {
     wanted -= taken;
   }
   if (cursorBytes_ == 0) cursorRead_ = nullptr;
-  return delivered / bytesPerFrame;
+  return static_cast<int>(delivered / bytesPerFrame);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -12,8 +13,19 @@ bool AvEncoderSession::Allocate(const AVCodec* codec) {
   frame.reset(av_frame_alloc());
   packet.reset(av_packet_alloc());
   if (!context || !frame || !packet) return false;
-  context->log_level_offset = 10 * AV_LOG_TRACE;
+  context->log_level_offset = kAvQuietLogOffset;
   return true;
+}
+
+int AvEncoderSession::Open(const AVCodec* codec) {
+  // avcodec_open2 would check the size itself, logging on a context of its
+  // own that the context's log offset does not reach.
+  if (codec->type == AVMEDIA_TYPE_VIDEO && av_image_check_size2(static_cast<unsigned>(context->width),
+                                                                static_cast<unsigned>(context->height), INT64_MAX,
+                                                                AV_PIX_FMT_NONE, kAvQuietLogOffset, nullptr) < 0) {
+    return AVERROR(EINVAL);
+  }
+  return avcodec_open2(context.get(), codec, nullptr);
 }
 
 void AvEncoderSession::Release() {

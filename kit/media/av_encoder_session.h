@@ -14,6 +14,9 @@ struct AvEncoderSession {
   // scene cut, noise) as an I picture. Before the context is opened; false
   // when the encoder has no such detection to turn off.
   bool KeepIntraPeriod();
+  // avcodec_open2 on the context, a video context's picture size checked
+  // first without a word to the host's log.
+  int Open(const AVCodec* codec);
   // Sends the frame and takes back one packet: 0 with a packet, which the
   // caller unreferences, AVERROR(EAGAIN) while the encoder holds the input
   // back, or another negative failure.

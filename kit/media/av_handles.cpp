@@ -5,8 +5,7 @@ AvCodecContextPtr OpenAvDecoder(const AVCodec* codec, int threads, int errorReco
   AvCodecContextPtr context(avcodec_alloc_context3(codec));
   if (!context) return nullptr;
   context->thread_count = threads;
-  // Failures are reported by status alone; the host's log stays quiet.
-  context->log_level_offset = 10 * AV_LOG_TRACE;
+  context->log_level_offset = kAvQuietLogOffset;
   context->request_sample_fmt = AV_SAMPLE_FMT_S16;
   context->err_recognition = errorRecognition;
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;

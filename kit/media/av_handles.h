@@ -17,6 +17,11 @@ struct AvPacketFree {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+// Added to the level of everything libavcodec logs on the library's
+// contexts, so that it falls below any level a host may have set: failures
+// are reported by status alone, and the host's log stays quiet.
+inline constexpr int kAvQuietLogOffset = 10 * AV_LOG_TRACE;
+
 using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;

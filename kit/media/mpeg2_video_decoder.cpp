@@ -6,7 +6,13 @@
 
 namespace {
 constexpr int kMaxDimension = 65535;
-}
+// Zero bytes after each picture, stuffing the syntax allows before a start
+// code: a slice cut off by damage then meets its end inside the data.
+// libavcodec reports a slice read past its data on its private context,
+// which the codec context's log offset does not reach, so it would write
+// to the host's standard error.
+constexpr int kPictureStuffing = 64;
+}  // namespace
 
 int MPEG2VideoDecoder::Init(const VideoDecoderParams& params) {
   Close();
@@ -51,6 +57,8 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   std::size_t size = input.DataSize();
   input.MoveDataPointer(size);
   if (HasSequenceExtension(data, size)) return KIT_ERR_UNSUPPORTED;
+  // A sequence of another size would make libavcodec allocate for it.
+  if (!SequenceHeadersDeclare(data, size, params_.width, params_.height)) return KIT_ERR_UNSUPPORTED;
   if (!sequenceSeen_) {
     const BYTE* header = FindSequenceHeader(data, size);
     if (header == nullptr) return KIT_ERR_NOT_ENOUGH_DATA;
@@ -66,7 +74,7 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   // packet is handed over one picture at a time.
   while (size > 0) {
     const std::size_t unit = FirstPictureUnitSize(data, size);
-    if (!pending_.Push(data, static_cast<int>(unit))) return KIT_ERR_FAILED;
+    if (!pending_.Push(data, static_cast<int>(unit), kPictureStuffing)) return KIT_ERR_FAILED;
     data += unit;
     size -= unit;
   }
@@ -105,7 +113,7 @@ int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE** pict
     poolAttached_ = true;
   }
   if (input != nullptr && input->DataSize() > 0) {
-    if (input->DataSize() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
+    if (input->DataSize() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE - kPictureStuffing)) {
       return KIT_ERR_INVALID_PARAMS;
     }
     const int sent = SendPacket(*input);

@@ -11,7 +11,8 @@
 //   data reports "more input needed";
 // - a sequence header followed by a sequence extension (MPEG-2 syntax) is
 //   looked for in every packet; such a packet fails (KIT_ERR_UNSUPPORTED)
-//   and is not decoded;
+//   and is not decoded; so does a packet with a sequence header of a size
+//   other than Init's, before libavcodec could allocate for it;
 // - a call without data puts libavcodec into draining and hands out one
 //   held picture per call; data after that starts a fresh decode;
 // - the picture is delivered in the output VideoData's colour format and

@@ -79,7 +79,7 @@ int MPEG4VideoEncoder::Init(const MPEG4EncoderParams& params) {
       c.rc_buffer_size = params.bitRate;
     }
   }
-  if (!session_.KeepIntraPeriod() || avcodec_open2(&c, codec, nullptr) < 0) {
+  if (!session_.KeepIntraPeriod() || session_.Open(codec) < 0) {
     Close();
     return KIT_ERR_INVALID_PARAMS;
   }

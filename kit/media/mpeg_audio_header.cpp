@@ -19,6 +19,8 @@ constexpr int kSampleRates[3][3] = {
     {11025, 12000, 8000},   // MPEG-2.5
 };
 
+int BitRateRow(int layer, bool lowSampleRates) { return !lowSampleRates ? layer - 1 : (layer == 1 ? 3 : 4); }
+
 }  // namespace
 
 bool ParseMpegAudioHeader(const BYTE* bytes, MpegAudioHeader* header) {
@@ -34,8 +36,7 @@ bool ParseMpegAudioHeader(const BYTE* bytes, MpegAudioHeader* header) {
   const int layer = 4 - layerBits;
   const int padding = (bytes[2] >> 1) & 1;
   const int rateRow = mpeg1 ? 0 : (versionBits == 2 ? 1 : 2);
-  const int bitRateRow = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
-  const int bitRate = kBitRates[bitRateRow][bitRateIndex] * 1000;
+  const int bitRate = kBitRates[BitRateRow(layer, !mpeg1)][bitRateIndex] * 1000;
   const int sampleRate = kSampleRates[rateRow][sampleRateIndex];
 
   header->layer = layer;
@@ -57,4 +58,21 @@ std::size_t FindMpegAudioHeader(const BYTE* data, std::size_t size, MpegAudioHea
     if (ParseMpegAudioHeader(data + offset, header)) return offset;
   }
   return size;
+}
+
+int MpegAudioBitRateIndex(int layer, bool lowSampleRates, int kilobits) {
+  const int* rates = kBitRates[BitRateRow(layer, lowSampleRates)];
+  for (int index = 1; index < 15; ++index) {
+    if (rates[index] == kilobits) return index;
+  }
+  return 0;
+}
+
+int MpegAudioSampleRateIndex(int sampleRate) {
+  for (const auto& version : kSampleRates) {
+    for (int index = 0; index < 3; ++index) {
+      if (version[index] == sampleRate) return index;
+    }
+  }
+  return -1;
 }

@@ -23,3 +23,11 @@ bool ParseMpegAudioHeader(const BYTE* bytes, MpegAudioHeader* header);
 // The offset of the first header in `size` bytes, or `size` when none
 // starts in them.
 std::size_t FindMpegAudioHeader(const BYTE* data, std::size_t size, MpegAudioHeader* header);
+
+// The bit-rate index (1-14) of `kilobits` in a layer's table of the MPEG-1
+// or the low sample rates; 0 when the table has no such rate.
+int MpegAudioBitRateIndex(int layer, bool lowSampleRates, int kilobits);
+
+// The sample-rate index (0-2) of `sampleRate` within its MPEG version; -1
+// for a rate outside the nine.
+int MpegAudioSampleRateIndex(int sampleRate);

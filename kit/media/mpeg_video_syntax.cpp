@@ -47,6 +47,18 @@ bool HasSequenceExtension(const BYTE* data, std::size_t size) {
   return false;
 }
 
+bool SequenceHeadersDeclare(const BYTE* data, std::size_t size, int width, int height) {
+  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
+    // A header cut off before its sizes declares none.
+    if (data[at + 3] != kSequenceHeaderCode || at + 7 > size) continue;
+    // 12 bits of width, then 12 of height.
+    const int declaredWidth = data[at + 4] << 4 | data[at + 5] >> 4;
+    const int declaredHeight = (data[at + 5] & 0x0F) << 8 | data[at + 6];
+    if (declaredWidth != width || declaredHeight != height) return false;
+  }
+  return true;
+}
+
 std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size) {
   bool sliceSeen = false;
   for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {

@@ -12,6 +12,10 @@ const BYTE* FindSequenceHeader(const BYTE* data, std::size_t size);
 // sequence extension (00 00 01 B5 with extension identifier 1).
 bool HasSequenceExtension(const BYTE* data, std::size_t size);
 
+// False when a sequence header in the data declares a size other than
+// `width` x `height`; a header cut off before its sizes declares none.
+bool SequenceHeadersDeclare(const BYTE* data, std::size_t size, int width, int height);
+
 // The bytes of the first coded picture in the data with the headers before
 // it: everything up to the next sequence header, group header or picture
 // start code that follows a slice, or the whole data.

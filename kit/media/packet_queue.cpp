@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-bool PacketQueue::Push(const BYTE* data, int size) {
+bool PacketQueue::Push(const BYTE* data, int size, int zeros) {
   if (count_ == kCapacity) return false;
   AvPacketPtr packet(av_packet_alloc());
-  if (!packet || av_new_packet(packet.get(), size) < 0) return false;
+  if (!packet || av_new_packet(packet.get(), size + zeros) < 0) return false;
   std::memcpy(packet->data, data, static_cast<std::size_t>(size));
+  std::memset(packet->data + size, 0, static_cast<std::size_t>(zeros));
   packets_[(head_ + count_) % kCapacity] = std::move(packet);
   ++count_;
   return true;

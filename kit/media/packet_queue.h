@@ -13,8 +13,9 @@ class PacketQueue {
  public:
   static constexpr std::size_t kCapacity = 8;
 
-  // Queues an owned copy of the bytes; false when full or out of memory.
-  bool Push(const BYTE* data, int size);
+  // Queues an owned copy of the bytes followed by `zeros` zero bytes; false
+  // when full or out of memory.
+  bool Push(const BYTE* data, int size, int zeros);
   // Sends queued packets, oldest first, until libavcodec wants a picture
   // taken first. A packet it refuses outright is dropped; false then.
   bool SendTo(AVCodecContext* context);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/media/mpeg_audio_bit_writer.h"
 #include "tests/core/codec/codec_fixtures.h"
 
 struct Layer1Frame {
@@ -16,44 +17,11 @@ struct Layer1Frame {
   bool damageChecksum = false;  // ... that does not match
 };
 
-class BitWriter {
- public:
-  void Put(unsigned value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) bits_.push_back(static_cast<std::uint8_t>((value >> i) & 1));
-  }
-  std::size_t Size() const { return bits_.size(); }
-  Bytes ToBytes(std::size_t bytes) const {
-    Bytes out(bytes, 0);
-    for (std::size_t i = 0; i < bits_.size() && i / 8 < bytes; ++i) {
-      out[i / 8] = static_cast<std::uint8_t>(out[i / 8] | bits_[i] << (7 - i % 8));
-    }
-    return out;
-  }
-
- private:
-  std::vector<std::uint8_t> bits_;
-};
-
-// CRC-16 of MPEG audio (polynomial 0x8005, start 0xFFFF), fed bit ranges.
-class MpegAudioCrc {
- public:
-  void Add(const Bytes& data, std::size_t firstBit, std::size_t bits) {
-    for (std::size_t i = firstBit; i < firstBit + bits; ++i) {
-      const unsigned bit = (data[i / 8] >> (7 - i % 8)) & 1;
-      const unsigned top = (crc_ >> 15) & 1;
-      crc_ = ((crc_ << 1) & 0xFFFF) ^ (top != bit ? 0x8005u : 0u);
-    }
-  }
-  unsigned Value() const { return crc_; }
-
- private:
-  unsigned crc_ = 0xFFFF;
-};
-
 inline Bytes MakeLayer1Frame(const Layer1Frame& f) {
   constexpr unsigned kAllocation = 3;  // 4-bit samples
   const bool stereo = f.channels == 2;
-  BitWriter frame;
+  Bytes bytes(stereo ? 96 : 48);
+  MpegAudioBitWriter frame(bytes.data(), bytes.size());
   frame.Put(0xFFF, 12);
   frame.Put(1, 1);                   // MPEG-1
   frame.Put(0b11, 2);                // layer I
@@ -64,24 +32,21 @@ inline Bytes MakeLayer1Frame(const Layer1Frame& f) {
   frame.Put(stereo ? 0 : 3, 2);      // stereo or mono
   frame.Put(0, 6);
   if (f.checksum) frame.Put(0, 16);  // written below
-  const std::size_t allocationStart = frame.Size();
+  const std::size_t allocationStart = frame.BitPosition();
   for (int sb = 0; sb < 32; ++sb) {
     for (int ch = 0; ch < f.channels; ++ch) frame.Put(sb == f.subband ? kAllocation : 0, 4);
   }
-  const std::size_t allocationBits = frame.Size() - allocationStart;
+  const std::size_t allocationBits = frame.BitPosition() - allocationStart;
   if (f.subband >= 0) {
     for (int ch = 0; ch < f.channels; ++ch) frame.Put(static_cast<unsigned>(f.scaleFactor), 6);
     for (int s = 0; s < 12; ++s) {
       for (int ch = 0; ch < f.channels; ++ch) frame.Put(static_cast<unsigned>(f.sampleCode), kAllocation + 1);
     }
   }
-  Bytes bytes = frame.ToBytes(stereo ? 96 : 48);
   if (f.checksum) {
     // The checksum covers the header's last 16 bits and the allocations.
-    MpegAudioCrc crc;
-    crc.Add(bytes, 16, 16);
-    crc.Add(bytes, allocationStart, allocationBits);
-    const unsigned value = crc.Value() ^ (f.damageChecksum ? 0x1234u : 0u);
+    const unsigned crc = MpegAudioCrc(MpegAudioCrc(0xFFFF, bytes.data(), 16, 16), bytes.data(), allocationStart, allocationBits);
+    const unsigned value = crc ^ (f.damageChecksum ? 0x1234u : 0u);
     bytes[4] = static_cast<std::uint8_t>(value >> 8);
     bytes[5] = static_cast<std::uint8_t>(value);
   }

@@ -1,0 +1,21 @@
+// Writes the hostile movies of the tests into a folder, each behind the
+// fuzz target's steering byte, as seeds for its corpus.
+// Usage: write_hostile_seeds FOLDER
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/hostile_movies.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  for (const HostileMovie& movie : HostileMovies()) {
+    std::ofstream seed(std::string(argv[1]) + "/" + movie.name, std::ios::binary);
+    seed << '\x5a' << movie.bytes;
+    if (!seed) return 1;
+  }
+  return 0;
+}

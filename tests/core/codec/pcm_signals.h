@@ -1,0 +1,123 @@
+// Interleaved 16-bit PCM test signals and the measures tests and
+// benchmarks take of decoded sound. Header-only so that the benchmarks can
+// use it too.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "tests/core/codec/codec_fixtures.h"
+
+inline std::int16_t PcmSample(const Bytes& pcm, std::size_t frame, int channels) {
+  const std::size_t at = frame * static_cast<std::size_t>(channels) * 2;
+  return static_cast<std::int16_t>(pcm[at] | pcm[at + 1] << 8);
+}
+
+inline std::size_t PcmFrames(const Bytes& pcm, int channels) { return pcm.size() / (2 * static_cast<std::size_t>(channels)); }
+
+// PCM of `seconds` whose every channel carries value(i) at sample i.
+template <typename Value>
+Bytes MakePcm(int sampleRate, int channels, double seconds, Value value) {
+  const int frames = static_cast<int>(sampleRate * seconds);
+  Bytes pcm(static_cast<std::size_t>(frames) * channels * 2);
+  for (int i = 0; i < frames; ++i) {
+    const auto sample = static_cast<std::int16_t>(std::lround(value(i)));
+    for (int channel = 0; channel < channels; ++channel) {
+      const std::size_t at = (static_cast<std::size_t>(i) * channels + channel) * 2;
+      pcm[at] = static_cast<std::uint8_t>(sample & 0xFF);
+      pcm[at + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+    }
+  }
+  return pcm;
+}
+
+inline Bytes Sine(double hertz, int sampleRate, int channels, double seconds) {
+  return MakePcm(sampleRate, channels, seconds, [&](int i) { return 12000 * std::sin(2 * M_PI * hertz * i / sampleRate); });
+}
+
+// Something like music: a chord of three notes with overtones whose loudness
+// swells and fades, over a little noise.
+inline Bytes MusicLike(int sampleRate, int channels, double seconds) {
+  std::uint32_t noise = 12345;
+  return MakePcm(sampleRate, channels, seconds, [&](int i) {
+    const double t = static_cast<double>(i) / sampleRate;
+    double sum = 0;
+    for (double note : {220.0, 277.18, 329.63}) {
+      const double swell = 0.6 + 0.4 * std::sin(2 * M_PI * 0.7 * t + note);
+      for (int overtone = 1; overtone <= 6; ++overtone) sum += swell / overtone * std::sin(2 * M_PI * note * overtone * t);
+    }
+    noise = noise * 1664525u + 1013904223u;
+    return 3000 * sum + static_cast<double>(noise >> 22) - 512;
+  });
+}
+
+// The frequency within 100 Hz of `near` at which the first channel's
+// spectrum peaks, to half a hertz, from up to 8192 samples after its first
+// tenth: unlike zero crossings, it is not misled by coding noise.
+inline double ToneFrequency(const Bytes& pcm, int sampleRate, int channels, double near) {
+  const std::size_t frames = PcmFrames(pcm, channels);
+  const std::size_t first = frames / 10, count = std::min<std::size_t>(8192, frames - 2 * first);
+  double best = 0, bestPower = -1;
+  for (double f = near - 100; f <= near + 100; f += 0.5) {
+    const double w = 2 * M_PI * f / sampleRate, coefficient = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;  // Goertzel's recursion
+    for (std::size_t i = 0; i < count; ++i) {
+      const double s0 = PcmSample(pcm, first + i, channels) + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    if (power > bestPower) {
+      bestPower = power;
+      best = f;
+    }
+  }
+  return best;
+}
+
+// The signal to noise ratio in dB of the first channel of `decoded`
+// against `original`, at the delay (up to `maxDelay` samples) that matches
+// them best; the first and last tenth are left out. With `matchLevel` the
+// decoded sound is first scaled to the gain that fits it best, so that a
+// level error alone does not count as noise.
+inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int channels, bool matchLevel = false,
+                           int maxDelay = 3000) {
+  const std::size_t frames = std::min(PcmFrames(original, channels), PcmFrames(decoded, channels));
+  const std::size_t first = frames / 10, probe = 2048;
+  if (frames < first * 2 + probe + static_cast<std::size_t>(maxDelay)) return -std::numeric_limits<double>::infinity();
+  const std::size_t last = frames - first - static_cast<std::size_t>(maxDelay);
+  auto error = [&](std::size_t delay, std::size_t end, double gain) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      const double s = PcmSample(original, i, channels), d = gain * PcmSample(decoded, i + delay, channels);
+      signal += s * s;
+      noise += (d - s) * (d - s);
+    }
+    return std::pair{signal, noise};
+  };
+  std::size_t best = 0;
+  double bestNoise = std::numeric_limits<double>::infinity();
+  const std::size_t probeEnd = first + probe;
+  for (std::size_t delay = 0; delay <= static_cast<std::size_t>(maxDelay); ++delay) {
+    const double noise = error(delay, probeEnd, 1.0).second;
+    if (noise < bestNoise) {
+      bestNoise = noise;
+      best = delay;
+    }
+  }
+  double gain = 1;
+  if (matchLevel) {
+    double cross = 0, power = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const double d = PcmSample(decoded, i + best, channels);
+      cross += PcmSample(original, i, channels) * d;
+      power += d * d;
+    }
+    gain = power > 0 ? cross / power : 1;
+  }
+  const auto [signal, noise] = error(best, last, gain);
+  return 10 * std::log10(signal / std::max(noise, 1e-9));
+}

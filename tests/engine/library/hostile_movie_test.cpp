@@ -1,0 +1,110 @@
+// Hostile movies through the library as a host loads it: each costs no more
+// than its size allows, plays what can be played, and leaves the host's
+// standard error alone.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "library_host.h"
+#include "support/driven_sound.h"
+#include "support/hostile_movies.h"
+#include "support/stderr_capture.h"
+#include "support/temp_file.h"
+#include "support/wait_for.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class HostileMovieTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(host_.Factory(), nullptr);
+    ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, &sound_), S_OK);
+  }
+  void TearDown() override {
+    if (object_ != nullptr) object_->Release();
+    EXPECT_EQ(sound_.References(), 0);
+  }
+
+  HRESULT Open(const std::string& bytes) {
+    movie_ = std::make_unique<TempFile>(bytes, ".avi");
+    const std::u16string path = Wide(movie_->path());
+    return object_->Open(path.c_str(), FALSE);
+  }
+  LONG Status() {
+    LONG status = 99;
+    object_->GetStatus(&status);
+    return status;
+  }
+
+  // Plays with the clock past every picture and takes each one as it comes,
+  // until the movie has ended; the frame numbers taken, in order.
+  std::vector<LONGLONG> PlayToTheEnd() {
+    std::vector<LONGLONG> taken;
+    EXPECT_EQ(object_->Play(), S_OK);
+    sound_.SetClock(LLONG_MAX);
+    std::vector<BYTE> pixels(kWidth * kHeight * 4);
+    EXPECT_TRUE(WaitFor([&] {
+      while (object_->IsNextFrame()) {
+        FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
+        if (object_->GetFrame(&request, FALSE) == S_OK) taken.push_back(request.frameNumber);
+      }
+      return Status() == MORVA_STATUS_ENDED && !object_->IsNextFrame();
+    }));
+    return taken;
+  }
+
+  LibraryHost host_;
+  DrivenSound sound_;
+  IMorvaVideo2* object_ = nullptr;
+  std::unique_ptr<TempFile> movie_;
+};
+
+TEST_F(HostileMovieTest, AnMpeg1StreamDeclaredBeyondTwelveBitsIsRefusedAtOpen) {
+  EXPECT_EQ(Open(HugeMpeg1HeaderMovie()), E_FAIL);
+  EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
+}
+
+// The pictures of the declared size still play; the others are dropped.
+TEST_F(HostileMovieTest, PicturesDeclaringAnotherSizeAreDroppedAndTheRestPlays) {
+  const struct {
+    const char* name;
+    std::string movie;
+    std::vector<LONGLONG> frames;
+  } cases[] = {
+      // The picture after the refused key frame decodes on the one before.
+      {"VP8 key frame of 16383 x 16383", OversizedVp8KeyFrameMovie(), {0, 2, 3, 4}},
+      // Decoding starts at the next sequence header; each MPEG-1 picture
+      // comes out one packet late.
+      {"MPEG-1 sequence of 4095 x 4095", Mpeg1SequenceSizeMismatchMovie(), {7}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Open(c.movie), S_OK) << c.name;
+    EXPECT_EQ(PlayToTheEnd(), c.frames) << c.name;
+  }
+}
+
+// The seek base of frame 217 at 4294967295 seconds a frame lies beyond any
+// time there is; it stops at the last one, and nothing after it is due.
+TEST_F(HostileMovieTest, AFrameSeekPastTheLastTimeThereIsPlaysNothing) {
+  ASSERT_EQ(Open(FrameSeekOverflowMovie()), S_OK);
+  EXPECT_EQ(object_->Seek(LLONG_MAX, MORVA_SEEK_FRAME), S_OK);
+  EXPECT_TRUE(PlayToTheEnd().empty());
+  EXPECT_EQ(object_->Seek(0, MORVA_SEEK_FRAME), S_OK);
+  EXPECT_FALSE(PlayToTheEnd().empty());
+}
+
+TEST_F(HostileMovieTest, DamagedAndHostileMoviesWriteNothingToStandardError) {
+  StandardErrorCapture capture;
+  ASSERT_EQ(Open(DamagedMpeg1Movie()), S_OK);
+  EXPECT_FALSE(PlayToTheEnd().empty());
+  ASSERT_EQ(Open(Mpeg1SequenceSizeMismatchMovie()), S_OK);
+  PlayToTheEnd();
+  EXPECT_EQ(capture.Stop(), "");
+}
+
+}  // namespace
