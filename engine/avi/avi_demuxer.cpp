@@ -131,22 +131,22 @@ BYTE* CMorvaDemuxerAvi::ReadBlock(std::size_t bytes) {
 
 // Where the header's size must equal the index's (every stream whose sizes
 // are not rounded to an audio block), that size tells how much the chunk
-// holds, and one read takes it whole; the payload then moves to the start
-// of its block.
+// holds, and one read takes it whole into the chunk buffer; the payload is
+// then copied into its block (a copy between two buffers costs less than
+// moving it down within one).
 HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size) {
   const AviIndexEntry& entry = parser_.Stream(stream).index[n];
   *size = entry.size;
   if (!FitsInFile(entry.offset, 8, entry.size)) return E_FAIL;
-  BYTE* block = ReadBlock(std::size_t{8} + entry.size);
-  if (block == nullptr) return E_FAIL;
+  const std::size_t bytes = std::size_t{8} + entry.size;
+  if (chunkBuffer_.size() < bytes && !chunkBuffer_.Allocate(bytes)) return E_FAIL;
+  if (parser_.Reader()->Read(chunkBuffer_.data(), static_cast<int>(bytes)) != static_cast<int>(bytes)) return E_FAIL;
   DWORD header[2];
-  std::memcpy(header, block, sizeof header);
-  if (FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) {
-    _aligned_free(block);
-    return E_FAIL;
-  }
-  std::memmove(block, block + 8, entry.size);
-  *data = block;
+  std::memcpy(header, chunkBuffer_.data(), sizeof header);
+  if (FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) return E_FAIL;
+  *data = static_cast<BYTE*>(_aligned_malloc(entry.size, kPacketAlignment));
+  if (*data == nullptr) return E_FAIL;
+  std::memcpy(*data, chunkBuffer_.data() + 8, entry.size);
   return S_OK;
 }
 

@@ -51,4 +51,7 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where the reader stands after the last packet read, -1 when unknown; a
   // packet that starts there needs no SetPosition.
   LONGLONG readerPosition_ = -1;
+  // Header and payload of the last chunk read whole; as large as the
+  // largest such chunk.
+  OwnedArray<BYTE> chunkBuffer_;
 };
