@@ -43,10 +43,14 @@ struct Movie {
   bool audio;
   bool vp8;
   int seconds;
+  // Film-grain noise makes pictures cost what real ones do to decode;
+  // without it the engine's own costs weigh more.
+  bool grain = true;
 };
 
 constexpr Movie kThroughputMovies[] = {
-    {640, 480, true, false, 8}, {640, 480, false, false, 8}, {1920, 1080, true, false, 4}, {1920, 1080, false, false, 4}};
+    {640, 480, true, false, 8},          {640, 480, false, false, 8},         {1920, 1080, true, false, 4},
+    {1920, 1080, false, false, 4},       {640, 480, true, false, 8, false},   {1920, 1080, true, false, 4, false}};
 constexpr Movie kSeekMovies[] = {{640, 480, true, false, 30}, {640, 480, true, true, 30}};
 
 std::string Folder() {
@@ -54,13 +58,14 @@ std::string Folder() {
   return folder != nullptr ? folder : "/tmp";
 }
 
-// Made once per run with the ffmpeg program: MPEG-1 with a picture group of
-// 12 and two B pictures, or VP8 with a key frame every 2 s; MP2 audio.
+// Made once per run with the ffmpeg program from moving colour bars:
+// MPEG-1 with a picture group of 12 and two B pictures, or VP8 with a key
+// frame every 2 s; MP2 audio.
 const std::string& MoviePath(const Movie& movie) {
-  static std::string paths[8];
+  static std::string paths[std::size(kThroughputMovies) + std::size(kSeekMovies)];
   const std::string name = std::to_string(movie.width) + "x" + std::to_string(movie.height) + "-" +
                            std::to_string(movie.seconds) + "s" + (movie.vp8 ? "-vp8" : "-mpeg1") +
-                           (movie.audio ? "-mp2" : "");
+                           (movie.audio ? "-mp2" : "") + (movie.grain ? "" : "-plain");
   const std::string wanted = Folder() + "/morva-player-bench-" + name + ".avi";
   for (std::string& path : paths) {
     if (path == wanted) return path;
@@ -68,10 +73,8 @@ const std::string& MoviePath(const Movie& movie) {
     path = wanted;
     const std::string size = std::to_string(movie.width) + "x" + std::to_string(movie.height);
     const std::string duration = std::to_string(movie.seconds);
-    // Moving colour with film-grain noise, so that pictures cost what real
-    // ones do to code and decode.
     std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-                          ":rate=25:duration=" + duration + ",noise=alls=10:allf=t";
+                          ":rate=25:duration=" + duration + (movie.grain ? ",noise=alls=10:allf=t" : "");
     if (movie.audio) command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration;
     command += movie.vp8 ? " -c:v libvpx -deadline realtime -cpu-used 8 -b:v 2M -g 50"
                          : " -c:v mpeg1video -vtag MPG1 -q:v 4 -g 12 -bf 2";
