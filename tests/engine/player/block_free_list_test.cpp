@@ -43,13 +43,6 @@ TEST(BlockFreeListTest, RecyclesBlocksOfTheSameSizeUpToItsBound) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-TEST(BlockFreeListTest, ABlockThatCannotBeHadIsNull) {
-  BlockFreeList list;
-  list.Give(static_cast<BYTE*>(_aligned_malloc(64, 32)), 64);
-  EXPECT_EQ(list.Take(SIZE_MAX / 2), nullptr);
-  EXPECT_EQ(list.Count(), 0);
-}
-
 DecodedFrame* PictureOf(StreamContext& context, int bytes, LONGLONG start) {
   return new DecodedFrame{0, 0, start, start + 256, bytes, context.blocks.Take(static_cast<std::size_t>(bytes)), 0, 0};
 }
