@@ -233,8 +233,11 @@ TEST_F(MpegVideoStreams, LayoutFollowsTheRequestedFormat) {
   ASSERT_EQ(decoder->Decode(packets[1].data(), static_cast<int>(packets[1].size()), &frame), S_OK);
   EXPECT_EQ(frame.pitch[0], 192);
   EXPECT_EQ(frame.pitch[1], 96);
-  EXPECT_EQ(frame.plane[1], frame.plane[0] + 192 * kHeight);
-  EXPECT_EQ(frame.plane[2], frame.plane[1] + 96 * kHeight / 2);
+  // Y, V, U in one buffer, each plane after the rows of the one before
+  // (and the rows libavcodec decodes below the picture).
+  EXPECT_GE(frame.plane[1], frame.plane[0] + 192 * kHeight);
+  EXPECT_GE(frame.plane[2], frame.plane[1] + 96 * kHeight / 2);
+  EXPECT_LT(frame.plane[2], frame.plane[0] + 192 * (kHeight + 32) + 96 * (kHeight + 32));
   EXPECT_EQ(frame.plane[3], nullptr);
   // V above U: red has V well above U.
   EXPECT_GT(frame.plane[1][0], 200);
