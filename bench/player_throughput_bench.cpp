@@ -98,7 +98,7 @@ void SetThroughputCounters(benchmark::State& state, long long frames, double cpu
 }
 
 // Always ahead: every frame is due as soon as it is decoded. While started
-// it pulls PCM on its own thread as fast as the player has it.
+// it pulls PCM on its own thread far faster than real time.
 class RunAheadSound final : public IMorvaVideoSound {
  public:
   ~RunAheadSound() { Close(); }
@@ -142,15 +142,16 @@ class RunAheadSound final : public IMorvaVideoSound {
     return S_OK;
   }
 
+  // A pull every half millisecond is hundreds of times real time, and once
+  // the audio has ended (silence for every pull) costs next to nothing.
   void Pull() {
     for (;;) {
-      int pulled = 0;
       {
         std::lock_guard lock(mutex_);
         if (quit_) return;
-        if (running_) pulled = callback_->FillAudio(buffer_.data(), kPullFrames);
+        if (running_) callback_->FillAudio(buffer_.data(), kPullFrames);
       }
-      if (pulled < kPullFrames) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
 
