@@ -4,6 +4,7 @@
 
 #include "engine/base/media_type.h"
 #include "engine/player/media_subtypes.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ StreamContext::StreamContext(CMorvaPlayer* owner) : mediaType(MediaTypeEmpty()),
 
 StreamContext::~StreamContext() {
   if (decoder != nullptr) decoder->Release();
-  decoded.Clear();
+  FreeQueued();
   MediaTypeFree(&mediaType);
   DeleteCriticalSection(&lock);
 }
@@ -74,7 +75,7 @@ HRESULT StreamContext::SetupDecoder() {
 HRESULT StreamContext::PushFrame(DecodedFrame* frame) {
   XAutoLock guard(&lock);
   if (decoded.PushBack(frame)) return S_OK;
-  DeleteSampleRecord(frame);
+  FreeFrame(frame);
   return E_OUTOFMEMORY;
 }
 
@@ -83,7 +84,8 @@ HRESULT StreamContext::PopFrame(DecodedFrame** slot) {
   DecodedFrame* frame = decoded.PopFront();
   if (frame == nullptr) return E_FAIL;
   ended = frame->last != 0 ? TRUE : FALSE;
-  MoveSampleRecord(slot, frame);
+  if (*slot != frame) FreeFrame(*slot);
+  *slot = frame;
   return S_OK;
 }
 
@@ -106,13 +108,32 @@ bool StreamContext::Ended() {
 
 void StreamContext::Flush() {
   XAutoLock guard(&lock);
-  decoded.Clear();
+  FreeQueued();
   ended = FALSE;
 }
 
 void StreamContext::EndIfDrained() {
   XAutoLock guard(&lock);
   if (decoded.Empty()) ended = TRUE;
+}
+
+void StreamContext::FreeBlock(BYTE* block, int size) {
+  if (recyclesBlocks && size > 0) {
+    blocks.Give(block, static_cast<std::size_t>(size));
+  } else {
+    _aligned_free(block);
+  }
+}
+
+void StreamContext::FreeFrame(DecodedFrame* frame) {
+  if (frame == nullptr) return;
+  FreeBlock(frame->data, frame->size);
+  delete frame;
+}
+
+void StreamContext::FreeQueued() {
+  XAutoLock guard(&lock);
+  while (!decoded.Empty()) FreeFrame(decoded.PopFront());
 }
 
 void DeleteStreamContext(StreamContext* context) { delete context; }
