@@ -35,7 +35,10 @@ void EventObject::Reset() {
 DWORD EventObject::Wait(DWORD milliseconds) {
   std::unique_lock lock(mutex_);
   auto isSignalled = [this] { return signalled_; };
-  if (milliseconds == INFINITE) {
+  // A timed wait with a deadline of now would still sleep the timer slack.
+  if (milliseconds == 0) {
+    if (!signalled_) return WAIT_TIMEOUT;
+  } else if (milliseconds == INFINITE) {
     changed_.wait(lock, isSignalled);
   } else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), isSignalled)) {
     return WAIT_TIMEOUT;

@@ -78,13 +78,13 @@ HRESULT CVideoDecoder_MPEG2::Decode(const BYTE* data, int size, VideoFrameDesc* 
   if (!pictureReady && !SetUpPicture(frame->format)) return E_FAIL;
   // Decoders only read their input.
   input_.SetBuffer(const_cast<BYTE*>(data), static_cast<std::size_t>(size), static_cast<std::size_t>(size));
-  BYTE* picture = nullptr;
-  const int status = decoder_.GetFrame(&input_, &picture_, &picture);
+  BYTE* planes[VideoData::kMaxPlanes] = {};
+  const int status = decoder_.GetFrame(&input_, &picture_, planes);
   if (status == KIT_ERR_NOT_ENOUGH_DATA) return S_FALSE;
   if (status != KIT_OK) return E_FAIL;
   for (int p = 0; p < 4; ++p) {
     const bool present = p < picture_.PlaneCount();
-    frame->plane[p] = present ? picture + picture_.PlaneOffset(p) : nullptr;
+    frame->plane[p] = present ? planes[p] : nullptr;
     frame->pitch[p] = present ? picture_.PlanePitch(p) : 0;
     frame->width[p] = present ? picture_.PlaneWidth(p) : 0;
     frame->height[p] = present ? picture_.PlaneHeight(p) : 0;

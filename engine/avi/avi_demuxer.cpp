@@ -1,6 +1,7 @@
 #include "engine/avi/avi_demuxer.h"
 
 #include <climits>
+#include <cstring>
 
 #include "engine/avi/avi_fourcc.h"
 #include "engine/avi/avi_media_type.h"
@@ -97,16 +98,69 @@ int CMorvaDemuxerAvi::ChooseStream() const {
   return chosen;
 }
 
+HRESULT CMorvaDemuxerAvi::CheckChunkHeader(int stream, std::size_t n, DWORD id, DWORD size) const {
+  if (id == 0 || StreamNumberOfChunkId(id) != stream) return E_FAIL;
+  const AviStreamRecord& record = parser_.Stream(stream);
+  const ULONGLONG expected = NextPosition(record, n) - record.index[n].Position();
+  return CMorvaParserAvi::AlignAudioSize(size, record) == expected ? S_OK : E_FAIL;
+}
+
 HRESULT CMorvaDemuxerAvi::ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size) {
   *size = entry.size;
   if (!entry.ChecksHeader()) return S_OK;
-  DWORD id = 0;
-  IMorvaVideoFileReader* reader = parser_.Reader();
-  if (reader->Read(&id, 4) != 4 || id == 0 || StreamNumberOfChunkId(id) != stream) return E_FAIL;
-  if (FAILED(parser_.ReadDword(size))) return E_FAIL;
+  DWORD header[2] = {};
+  if (parser_.Reader()->Read(header, sizeof header) != static_cast<int>(sizeof header)) return E_FAIL;
+  *size = header[1];
+  return CheckChunkHeader(stream, n, header[0], header[1]);
+}
+
+// Written so that no offset, however large, overflows the test.
+bool CMorvaDemuxerAvi::FitsInFile(LONGLONG offset, LONGLONG header, DWORD size) const {
+  return size <= INT_MAX && offset <= parser_.FileSize() - header - static_cast<LONGLONG>(size);
+}
+
+BYTE* CMorvaDemuxerAvi::ReadBlock(std::size_t bytes) {
+  auto* block = static_cast<BYTE*>(_aligned_malloc(bytes, kPacketAlignment));
+  if (block == nullptr) return nullptr;
+  if (parser_.Reader()->Read(block, static_cast<int>(bytes)) != static_cast<int>(bytes)) {
+    _aligned_free(block);
+    return nullptr;
+  }
+  return block;
+}
+
+// Where the header's size must equal the index's (every stream whose sizes
+// are not rounded to an audio block), that size tells how much the chunk
+// holds, and one read takes it whole into the chunk buffer; the payload is
+// then copied into its block (a copy between two buffers costs less than
+// moving it down within one).
+HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size) {
+  const AviIndexEntry& entry = parser_.Stream(stream).index[n];
+  *size = entry.size;
+  if (!FitsInFile(entry.offset, 8, entry.size)) return E_FAIL;
+  const std::size_t bytes = std::size_t{8} + entry.size;
+  if (chunkBuffer_.size() < bytes && !chunkBuffer_.Allocate(bytes)) return E_FAIL;
+  if (parser_.Reader()->Read(chunkBuffer_.data(), static_cast<int>(bytes)) != static_cast<int>(bytes)) return E_FAIL;
+  DWORD header[2];
+  std::memcpy(header, chunkBuffer_.data(), sizeof header);
+  if (FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) return E_FAIL;
+  *data = static_cast<BYTE*>(_aligned_malloc(entry.size, kPacketAlignment));
+  if (*data == nullptr) return E_FAIL;
+  std::memcpy(*data, chunkBuffer_.data() + 8, entry.size);
+  return S_OK;
+}
+
+HRESULT CMorvaDemuxerAvi::ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size) {
   const AviStreamRecord& record = parser_.Stream(stream);
-  const ULONGLONG expected = NextPosition(record, n) - entry.Position();
-  return CMorvaParserAvi::AlignAudioSize(*size, record) == expected ? S_OK : E_FAIL;
+  const AviIndexEntry& entry = record.index[n];
+  const bool exactSizes = !record.Is(kAviAudio) || record.AudioFormat().nBlockAlign == 1;
+  if (entry.ChecksHeader() && exactSizes && entry.size <= INT_MAX - 8) return ReadWholeChunk(stream, n, data, size);
+  if (FAILED(ReadPayloadSize(stream, entry, n, size))) return E_FAIL;
+  // A payload larger than the rest of the file cannot be read; it is
+  // refused before its block is allocated.
+  if (!FitsInFile(entry.offset, entry.ChecksHeader() ? 8 : 0, *size)) return E_FAIL;
+  *data = ReadBlock(*size);
+  return *data != nullptr ? S_OK : E_FAIL;
 }
 
 HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
@@ -120,18 +174,15 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   const AviStreamRecord& record = parser_.Stream(stream);
   const auto n = static_cast<std::size_t>(cursors_[stream]);
   const AviIndexEntry& entry = record.index[n];
-  IMorvaVideoFileReader* reader = parser_.Reader();
   // An offset that no reader can seek to would leave the read where the
   // last one ended.
   if (entry.offset < 0) return E_FAIL;
-  reader->SetPosition(entry.offset);
+  if (entry.offset != readerPosition_) parser_.Reader()->SetPosition(entry.offset);
+  readerPosition_ = -1;
   DWORD size = 0;
-  if (FAILED(ReadPayloadSize(stream, entry, n, &size))) return E_FAIL;
-  // A payload larger than the rest of the file cannot be read; it is
-  // refused before its block is allocated. Written so that no offset, however
-  // large, overflows the test.
-  const LONGLONG header = entry.ChecksHeader() ? 8 : 0;
-  if (size > INT_MAX || entry.offset > parser_.FileSize() - header - static_cast<LONGLONG>(size)) return E_FAIL;
+  BYTE* data = nullptr;
+  if (FAILED(ReadPayload(stream, n, &data, &size))) return E_FAIL;
+  readerPosition_ = entry.offset + (entry.ChecksHeader() ? 8 : 0) + static_cast<LONGLONG>(size);
 
   const bool last = n + 1 >= record.EntryCount();
   packet->stream = stream;
@@ -141,13 +192,7 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   packet->size = static_cast<int>(size);
   packet->key = entry.IsKey() ? 1 : 0;
   packet->last = last ? 1 : 0;
-  packet->data = static_cast<BYTE*>(_aligned_malloc(size, kPacketAlignment));
-  if (packet->data == nullptr) return E_FAIL;
-  if (reader->Read(packet->data, packet->size) != packet->size) {
-    _aligned_free(packet->data);
-    packet->data = nullptr;
-    return E_FAIL;
-  }
+  packet->data = data;
   ++cursors_[stream];
   return S_OK;
 }
@@ -166,6 +211,7 @@ HRESULT CMorvaDemuxerAvi::Seek(LONGLONG position, BOOL byFrame) {
 // `time`; every stream continues with its first chunk at or after it.
 HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
   for (LONG& cursor : cursors_) cursor = 0;
+  readerPosition_ = -1;
   IMorvaVideoFileReader* reader = parser_.Reader();
   if (reader != nullptr) reader->SetPosition(0);
   if (time <= 0) return S_OK;

@@ -28,7 +28,19 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
 
  private:
   int ChooseStream() const;
+  // Reads entry `n` of `stream` into a new block: E_FAIL, with nothing
+  // allocated, when its header or its size does not check out.
+  HRESULT ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size);
+  // The chunk header and the payload of the index's size in one read.
+  HRESULT ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size);
   HRESULT ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size);
+  HRESULT CheckChunkHeader(int stream, std::size_t n, DWORD id, DWORD size) const;
+  // Whether `size` bytes from `offset`, after a header of `header` bytes,
+  // lie within the file.
+  bool FitsInFile(LONGLONG offset, LONGLONG header, DWORD size) const;
+  // A new block of `bytes` filled from the reader's position; null when it
+  // cannot be had or filled.
+  BYTE* ReadBlock(std::size_t bytes);
   HRESULT SeekToTime(LONGLONG time);
   // Where an entry after `n` would start: the next entry, or the end.
   static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
@@ -36,4 +48,10 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
 
   CMorvaParserAvi parser_;
   LONG cursors_[kMaxStreams] = {};
+  // Where the reader stands after the last packet read, -1 when unknown; a
+  // packet that starts there needs no SetPosition.
+  LONGLONG readerPosition_ = -1;
+  // Header and payload of the last chunk read whole; as large as the
+  // largest such chunk.
+  OwnedArray<BYTE> chunkBuffer_;
 };

@@ -155,6 +155,6 @@ HRESULT CMorvaPlayer::GetFrame(FrameRequest* request, BOOL skipLate) {
     int destinationPitches[1] = {request->pitch / bytesPerPixel_};
     result = converter_->Convert(sourcePlanes, sourcePitches, destinationPlanes, destinationPitches);
   }
-  DeleteSampleRecord(frame);
+  video->FreeFrame(frame);
   return result;
 }

@@ -17,15 +17,23 @@ struct WrapperChoice {
   bool isAudio;
 };
 
-// A format block too short for the field read counts as not served.
-WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type) {
+template <class Wrapper>
+IMorvaDecproc* NewVideoWrapper(BlockFreeList* blocks) {
+  auto* wrapper = new (std::nothrow) Wrapper;
+  if (wrapper != nullptr) wrapper->UseBlocks(blocks);
+  return wrapper;
+}
+
+// A format block too short for the field read counts as not served. Video
+// wrappers take their blocks from `blocks`.
+WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
   if (type.majortype == MEDIATYPE_Video && type.formattype == FORMAT_VideoInfo) {
     VIDEOINFOHEADER header;
     if (!ReadFormatBlock(type, &header)) return {nullptr, true, false};
     const DWORD fourcc = header.bmiHeader.biCompression;
     IMorvaDecproc* wrapper = nullptr;
-    if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = new (std::nothrow) CVideoDecproc_MPEG1;
-    if (fourcc == FOURCC_VP80) wrapper = new (std::nothrow) CVideoDecproc_VP80;
+    if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
+    if (fourcc == FOURCC_VP80) wrapper = NewVideoWrapper<CVideoDecproc_VP80>(blocks);
     return {wrapper, true, false};
   }
   if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx) {
@@ -114,13 +122,14 @@ HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
     MediaTypeFree(&type);
     context->streamNumber = n;
     context->active = TRUE;
-    const WrapperChoice choice = copied == S_OK ? ChooseWrapper(context->mediaType) : WrapperChoice{};
+    const WrapperChoice choice = copied == S_OK ? ChooseWrapper(context->mediaType, &context->blocks) : WrapperChoice{};
     if (choice.wrapper == nullptr) {
       DeleteStreamContext(context);
       return FAILED(copied) ? copied : E_FAIL;
     }
     choice.wrapper->AddRef();
     context->decoder = choice.wrapper;
+    context->recyclesBlocks = choice.isVideo;
     context->pendingLimit = choice.isVideo ? kVideoPendingLimit : kAudioPendingLimit;
     context->decodedLimit = choice.isVideo ? kVideoDecodedLimit : kAudioDecodedLimit;
     const HRESULT setup = context->SetupDecoder();

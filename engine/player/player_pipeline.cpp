@@ -118,7 +118,7 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
     int size = packet->size;
     BYTE* block = nullptr;
     const int bytes = context->decoder->Decode(packet->data, &size, &block);
-    if (block != nullptr && bytes <= 0) _aligned_free(block);
+    if (block != nullptr && bytes <= 0) context->FreeBlock(block, 0);
     if (block != nullptr && bytes > 0) {
       const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
       const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
@@ -128,7 +128,7 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
       if (frame != nullptr) {
         result = context->PushFrame(frame);
       } else {
-        _aligned_free(block);
+        context->FreeBlock(block, bytes);
         if (end > 0) result = E_OUTOFMEMORY;
       }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ StreamContext::StreamContext() : mediaType(MediaTypeEmpty()) {
 
 StreamContext::~StreamContext() {
   SafeRelease(&decoder);
-  decoded.Clear();
+  FreeQueued();
   MediaTypeFree(&mediaType);
   DeleteCriticalSection(&lock);
 }
@@ -68,7 +69,7 @@ HRESULT StreamContext::SetupDecoder() {
 HRESULT StreamContext::PushFrame(DecodedFrame* frame) {
   XAutoLock guard(&lock);
   if (decoded.PushBack(frame)) return S_OK;
-  DeleteSampleRecord(frame);
+  FreeFrame(frame);
   return E_OUTOFMEMORY;
 }
 
@@ -77,7 +78,8 @@ HRESULT StreamContext::PopFrame(DecodedFrame** slot) {
   DecodedFrame* frame = decoded.PopFront();
   if (frame == nullptr) return E_FAIL;
   ended = frame->last != 0 ? TRUE : FALSE;
-  MoveSampleRecord(slot, frame);
+  if (*slot != frame) FreeFrame(*slot);
+  *slot = frame;
   return S_OK;
 }
 
@@ -100,13 +102,32 @@ bool StreamContext::Ended() {
 
 void StreamContext::Flush() {
   XAutoLock guard(&lock);
-  decoded.Clear();
+  FreeQueued();
   ended = FALSE;
 }
 
 void StreamContext::EndIfDrained() {
   XAutoLock guard(&lock);
   if (decoded.Empty()) ended = TRUE;
+}
+
+void StreamContext::FreeBlock(BYTE* block, int size) {
+  if (recyclesBlocks && size > 0) {
+    blocks.Give(block, static_cast<std::size_t>(size));
+  } else {
+    _aligned_free(block);
+  }
+}
+
+void StreamContext::FreeFrame(DecodedFrame* frame) {
+  if (frame == nullptr) return;
+  FreeBlock(frame->data, frame->size);
+  delete frame;
+}
+
+void StreamContext::FreeQueued() {
+  XAutoLock guard(&lock);
+  while (!decoded.Empty()) FreeFrame(decoded.PopFront());
 }
 
 void DeleteStreamContext(StreamContext* context) { delete context; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/x_crit_sec.h"
+#include "engine/player/block_free_list.h"
 #include "engine/player/morva_decproc.h"
 #include "engine/player/record_list.h"
 
@@ -42,6 +43,11 @@ struct StreamContext {
   void Flush();
   // Sets the end flag when the queue is empty.
   void EndIfDrained();
+  // Frees a block of this stream, to the free list when the stream's
+  // wrapper takes its blocks from there; null is allowed.
+  void FreeBlock(BYTE* block, int size);
+  // Frees a record of this stream and its block likewise.
+  void FreeFrame(DecodedFrame* frame);
 
   CRITICAL_SECTION lock;
   int streamNumber = -1;
@@ -53,6 +59,12 @@ struct StreamContext {
   RecordList<DecodedFrame> decoded;
   int decodedLimit = 0;
   BOOL ended = FALSE;
+  // The video wrapper's blocks (pictures of one exact size) come from here.
+  BlockFreeList blocks;
+  bool recyclesBlocks = false;
+
+ private:
+  void FreeQueued();
 };
 
 void DeleteStreamContext(StreamContext* context);

@@ -45,7 +45,7 @@ int CVideoDecproc::CopyPicture(BYTE** out) const {
   const std::size_t planes[3] = {PlaneBytes(frame_, 0), PlaneBytes(frame_, 1), PlaneBytes(frame_, 2)};
   const std::size_t total = planes[0] + planes[1] + planes[2];
   if (total == 0 || total > 0x7FFFFFFF) return 0;
-  auto* block = static_cast<BYTE*>(_aligned_malloc(total, 32));
+  auto* block = blocks_ != nullptr ? blocks_->Take(total) : static_cast<BYTE*>(_aligned_malloc(total, 32));
   *out = block;
   if (block == nullptr) return 0;
   for (int plane = 0; plane < 3; ++plane) {

@@ -1,8 +1,9 @@
 // The video decoder wrappers: one packet in, one YV12 picture (Y, V, U) out
-// in a new 32-byte-aligned block.
+// in a 32-byte-aligned block, new or from the stream's free list.
 #pragma once
 
 #include "core/codec/decoder_interfaces.h"
+#include "engine/player/block_free_list.h"
 #include "engine/player/decproc.h"
 
 class CVideoDecproc : public CDecproc {
@@ -13,13 +14,20 @@ class CVideoDecproc : public CDecproc {
   // two video-info types or the output is not one of the served subtypes.
   static int GetOutputCode(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output);
 
+  // Blocks come from `blocks` (which must outlive the wrapper's decoding)
+  // rather than each from a new allocation.
+  void UseBlocks(BlockFreeList* blocks) { blocks_ = blocks; }
+
  protected:
-  // The picture the description names, copied plane by plane into a new
-  // block; 0 (and `out` null) when the block cannot be had.
+  // The picture the description names, copied plane by plane into a block
+  // of exactly its bytes; 0 (and `out` null) when the block cannot be had.
   int CopyPicture(BYTE** out) const;
 
   int outputCode_ = CORE_PIXFMT_NONE;
   VideoFrameDesc frame_{};
+
+ private:
+  BlockFreeList* blocks_ = nullptr;
 };
 
 // A video wrapper over one decoder component of the table.

@@ -81,13 +81,15 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   return pending_.SendTo(context_.get()) ? KIT_OK : KIT_ERR_FAILED;
 }
 
-int MPEG2VideoDecoder::Deliver(VideoData& output, BYTE** picture) {
+int MPEG2VideoDecoder::Deliver(VideoData& output, BYTE* planes[VideoData::kMaxPlanes]) {
   const AVFrame& frame = *frame_;
   PlanarLayout layout;
-  if (PlanarLayoutOf(output, &layout) && IsLaidOutAs(frame, layout)) {
+  if (PlanarLayoutOf(output, &layout) && HasPitchesOf(frame, layout)) {
     av_frame_unref(delivered_.get());
     av_frame_move_ref(delivered_.get(), frame_.get());
-    *picture = delivered_->data[0];
+    planes[0] = delivered_->data[0];
+    planes[output.UPlane()] = delivered_->data[1];
+    planes[output.VPlane()] = delivered_->data[2];
     return KIT_OK;
   }
   if (frame.format != AV_PIX_FMT_YUV420P) return KIT_ERR_UNSUPPORTED;
@@ -98,13 +100,13 @@ int MPEG2VideoDecoder::Deliver(VideoData& output, BYTE** picture) {
   const int status = ConvertPlanar420(source, output);
   if (status != KIT_OK) return status;
   av_frame_unref(delivered_.get());
-  *picture = output.PlanePointer(0);
+  for (int p = 0; p < VideoData::kMaxPlanes; ++p) planes[p] = output.PlanePointer(p);
   return KIT_OK;
 }
 
-int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE** picture) {
+int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE* planes[VideoData::kMaxPlanes]) {
   if (!context_) return KIT_ERR_NOT_INITIALIZED;
-  if (output == nullptr || picture == nullptr) return KIT_ERR_INVALID_PARAMS;
+  if (output == nullptr || planes == nullptr) return KIT_ERR_INVALID_PARAMS;
   if (!poolAttached_) {
     // The layout is fixed before the first picture: libavcodec keeps the
     // pitches it saw first for the whole stream.
@@ -128,7 +130,7 @@ int MPEG2VideoDecoder::GetFrame(MediaData* input, VideoData* output, BYTE** pict
   const int received = avcodec_receive_frame(context_.get(), frame_.get());
   if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return KIT_ERR_NOT_ENOUGH_DATA;
   if (received < 0) return KIT_ERR_FAILED;
-  const int status = Deliver(*output, picture);
+  const int status = Deliver(*output, planes);
   av_frame_unref(frame_.get());
   return status;
 }

@@ -16,10 +16,10 @@
 // - a call without data puts libavcodec into draining and hands out one
 //   held picture per call; data after that starts a fresh decode;
 // - the picture is delivered in the output VideoData's colour format and
-//   layout: a planar output picture of the first call's layout is decoded
-//   straight into pooled buffers of that layout (PlanarPicturePool) and
-//   handed out as it is; anything else is converted into the output
-//   picture's own buffer (ConvertPlanar420);
+//   pitches: a planar output picture of the first call's layout is decoded
+//   straight into pooled buffers with its pitches (PlanarPicturePool) and
+//   its planes are handed out where they lie; anything else is converted
+//   into the output picture's own buffer (ConvertPlanar420);
 // - time stamps are neither set nor read.
 #pragma once
 
@@ -45,17 +45,17 @@ class MPEG2VideoDecoder {
   int Init(const VideoDecoderParams& params);
   int GetInfo(VideoDecoderParams* info) const;
   // Takes the whole of `input`'s data; null or empty input drains. On
-  // KIT_OK `*picture` is the start of a buffer that holds the picture in
-  // `output`'s layout: `output`'s own buffer, or one the decoder holds. It
-  // stays valid and unchanged until a later call delivers a picture, or
-  // Close or Init.
-  int GetFrame(MediaData* input, VideoData* output, BYTE** picture);
+  // KIT_OK `planes` hold, in `output`'s plane order, the planes of the
+  // picture with `output`'s pitches: those of `output`'s own buffer, or of
+  // one the decoder holds (null for planes `output` lacks). They stay valid
+  // and unchanged until a later call delivers a picture, or Close or Init.
+  int GetFrame(MediaData* input, VideoData* output, BYTE* planes[VideoData::kMaxPlanes]);
   int Close();
   bool HasInstance() const { return context_ != nullptr; }
 
  private:
   int SendPacket(MediaData& input);
-  int Deliver(VideoData& output, BYTE** picture);
+  int Deliver(VideoData& output, BYTE* planes[VideoData::kMaxPlanes]);
 
   VideoDecoderParams params_;
   bool sequenceSeen_ = false;

@@ -1,16 +1,24 @@
 #include "kit/media/planar_picture_pool.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace {
 
+// Plane starts, as libavcodec's own buffers have them.
+constexpr std::size_t kPlaneAlignment = 64;
 // Room after the last plane for SIMD reads past its last row, as
 // libavcodec leaves in its own picture buffers.
 constexpr std::size_t kTailPadding = 16;
+// libavcodec asks for pitches of a multiple of 64 on behalf of the widest
+// SIMD code of all its decoders; MPEG-1 reconstruction stores at most 16
+// bytes at a time, at 16-byte aligned positions of a luma row and 8-byte
+// ones of a chroma row, which every output picture's pitches (a multiple of
+// 32 for luma, half of it for chroma) give.
+constexpr int kPitchAlignment[3] = {16, 8, 8};
 
 int ChromaShift(int plane) { return plane == 0 ? 0 : 1; }
 int CeilShift(int value, int shift) { return (value + (1 << shift) - 1) >> shift; }
+std::size_t RoundUp(std::size_t value, std::size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 }  // namespace
 
@@ -20,28 +28,17 @@ bool PlanarLayoutOf(const VideoData& picture, PlanarLayout* layout) {
   const int planes[3] = {0, picture.UPlane(), picture.VPlane()};
   layout->width = picture.Width();
   layout->height = picture.Height();
-  for (int p = 0; p < 3; ++p) {
-    layout->pitch[p] = picture.PlanePitch(planes[p]);
-    layout->offset[p] = picture.PlaneOffset(planes[p]);
-  }
-  layout->size = picture.BufferSize();
+  for (int p = 0; p < 3; ++p) layout->pitch[p] = picture.PlanePitch(planes[p]);
+  layout->vBeforeU = format == VideoColorFormat::YV12;
   return true;
 }
 
-bool IsLaidOutAs(const AVFrame& frame, const PlanarLayout& layout) {
-  if (frame.format != AV_PIX_FMT_YUV420P || frame.width != layout.width || frame.height != layout.height ||
-      frame.buf[0] == nullptr) {
-    return false;
-  }
-  const auto base = reinterpret_cast<std::uintptr_t>(frame.data[0]);
+bool HasPitchesOf(const AVFrame& frame, const PlanarLayout& layout) {
+  if (frame.format != AV_PIX_FMT_YUV420P || frame.width != layout.width || frame.height != layout.height) return false;
   for (int p = 0; p < 3; ++p) {
-    const auto plane = reinterpret_cast<std::uintptr_t>(frame.data[p]);
-    if (frame.linesize[p] != layout.pitch[p] || plane != base + static_cast<std::uintptr_t>(layout.offset[p])) {
-      return false;
-    }
+    if (frame.data[p] == nullptr || frame.linesize[p] != layout.pitch[p]) return false;
   }
-  const auto begin = reinterpret_cast<std::uintptr_t>(frame.buf[0]->data);
-  return base >= begin && base - begin <= frame.buf[0]->size && layout.size <= frame.buf[0]->size - (base - begin);
+  return true;
 }
 
 void PlanarPicturePool::Attach(AVCodecContext& context, const PlanarLayout& layout) {
@@ -59,29 +56,23 @@ void PlanarPicturePool::Detach() {
   layout_ = {};
 }
 
-std::size_t PlanarPicturePool::BytesFor(AVCodecContext& context, const AVFrame& frame, std::size_t* alignment) const {
+std::size_t PlanarPicturePool::BytesFor(AVCodecContext& context, const AVFrame& frame, std::size_t offsets[3]) const {
   if (frame.format != AV_PIX_FMT_YUV420P || frame.width != layout_.width || frame.height != layout_.height) return 0;
   int width = frame.width;
   int height = frame.height;
   int pitchAlignment[AV_NUM_DATA_POINTERS] = {};
   avcodec_align_dimensions2(&context, &width, &height, pitchAlignment);
-  std::size_t end = layout_.size;
-  std::size_t maxAlignment = 1;
-  for (int p = 0; p < 3; ++p) {
+  std::size_t end = 0;
+  const int memoryOrder[3] = {0, layout_.vBeforeU ? 2 : 1, layout_.vBeforeU ? 1 : 2};
+  for (const int p : memoryOrder) {
     const int shift = ChromaShift(p);
     const int pitch = layout_.pitch[p];
-    if (pitchAlignment[p] < 1 || pitch % pitchAlignment[p] != 0 || pitch < CeilShift(width, shift)) return 0;
-    // Every row libavcodec may write must lie before the next plane.
-    const auto planeEnd = static_cast<std::size_t>(layout_.offset[p]) +
-                          static_cast<std::size_t>(pitch) * static_cast<std::size_t>(CeilShift(height, shift));
-    for (int q = 0; q < 3; ++q) {
-      if (layout_.offset[q] > layout_.offset[p] && planeEnd > static_cast<std::size_t>(layout_.offset[q])) return 0;
-    }
-    end = std::max(end, planeEnd);
-    maxAlignment = std::max(maxAlignment, static_cast<std::size_t>(pitchAlignment[p]));
+    if (pitch % kPitchAlignment[p] != 0 || pitch < CeilShift(width, shift)) return 0;
+    offsets[p] = end;
+    end = RoundUp(end + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(CeilShift(height, shift)),
+                  kPlaneAlignment);
   }
-  *alignment = maxAlignment;
-  return end + kTailPadding + maxAlignment - 1;
+  return end + kTailPadding + kPlaneAlignment - 1;
 }
 
 bool PlanarPicturePool::EnsureBuffersOf(std::size_t bytes) {
@@ -99,17 +90,17 @@ bool PlanarPicturePool::EnsureBuffersOf(std::size_t bytes) {
 
 int PlanarPicturePool::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
   auto& self = *static_cast<PlanarPicturePool*>(context->opaque);
-  std::size_t alignment = 1;
-  const std::size_t bytes = self.BytesFor(*context, *frame, &alignment);
+  std::size_t offsets[3] = {};
+  const std::size_t bytes = self.BytesFor(*context, *frame, offsets);
   if (bytes == 0) return avcodec_default_get_buffer2(context, frame, flags);
   if (!self.EnsureBuffersOf(bytes)) return AVERROR(ENOMEM);
   AVBufferRef* buffer = av_buffer_pool_get(self.pool_);
   if (buffer == nullptr) return AVERROR(ENOMEM);
   const auto start = reinterpret_cast<std::uintptr_t>(buffer->data);
-  BYTE* base = buffer->data + ((alignment - start % alignment) % alignment);
+  BYTE* base = buffer->data + ((kPlaneAlignment - start % kPlaneAlignment) % kPlaneAlignment);
   frame->buf[0] = buffer;
   for (int p = 0; p < 3; ++p) {
-    frame->data[p] = base + self.layout_.offset[p];
+    frame->data[p] = base + offsets[p];
     frame->linesize[p] = self.layout_.pitch[p];
   }
   frame->extended_data = frame->data;

@@ -1,6 +1,7 @@
 #include "platform/sync.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,46 @@ TEST(EventTest, SetFromAnotherThreadEndsAnInfiniteWait) {
   EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
   setter.join();
   CloseHandle(event);
+}
+
+long VoluntarySwitchesOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// A wait of 0 only looks at the state: it neither blocks nor yields the
+// thread, whether it finds the object set or not, and an auto-reset event it
+// finds set is taken.
+TEST(EventTest, AZeroWaitTestsTheStateWithoutGivingUpTheThread) {
+  constexpr int kWaits = 1000;
+  HANDLE clear = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE automatic = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+  HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const auto thread = reinterpret_cast<HANDLE>(_beginthreadex(
+      nullptr, 0, [](void* event) -> unsigned { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); },
+      gate, 0, nullptr));
+  ASSERT_NE(thread, nullptr);
+  const long before = VoluntarySwitchesOfThisThread();
+  int timeouts = 0;
+  int signalled = 0;
+  for (int i = 0; i < kWaits; ++i) {
+    timeouts += WaitForSingleObject(clear, 0) == WAIT_TIMEOUT ? 1 : 0;
+    timeouts += WaitForSingleObject(thread, 0) == WAIT_TIMEOUT ? 1 : 0;
+    signalled += WaitForSingleObject(set, 0) == WAIT_OBJECT_0 ? 1 : 0;
+  }
+  const long switches = VoluntarySwitchesOfThisThread() - before;
+  EXPECT_EQ(timeouts, 2 * kWaits);
+  EXPECT_EQ(signalled, kWaits);
+  // Blocking waits would give up the thread about twice per round.
+  EXPECT_LT(switches, kWaits / 10);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+  SetEvent(gate);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  for (HANDLE handle : {clear, set, automatic, gate, thread}) CloseHandle(handle);
 }
 
 TEST(EventTest, NamedOrSecuredEventsAreRefused) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/plain_ref_counted.h"
 #include "engine/morvavid.h"
@@ -25,6 +26,7 @@ class MemoryFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
     open_ = false;
   }
   int STDMETHODCALLTYPE Read(void* buffer, int bytes) override {
+    reads.push_back({position_, bytes});
     if (!open_ || bytes <= 0 || position_ >= static_cast<long long>(bytes_.size())) return 0;
     const long long left = static_cast<long long>(bytes_.size()) - position_;
     const int got = static_cast<int>(std::min<long long>(bytes, left));
@@ -33,6 +35,7 @@ class MemoryFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
     return got;
   }
   LONGLONG STDMETHODCALLTYPE SetPosition(LONGLONG offset) override {
+    ++positionSets;
     if (offset < 0) return -1;
     position_ = offset;
     return offset;
@@ -40,9 +43,17 @@ class MemoryFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
   LONGLONG STDMETHODCALLTYPE GetPosition() override { return position_; }
   LONGLONG STDMETHODCALLTYPE GetSize() override { return static_cast<LONGLONG>(bytes_.size()); }
 
+  // Every Read asked for, from where.
+  struct ReadCall {
+    LONGLONG position;
+    int bytes;
+  };
+
   HRESULT openResult = S_OK;
   int opens = 0;
   int closes = 0;
+  std::vector<ReadCall> reads;
+  int positionSets = 0;
 
  private:
   std::string bytes_;

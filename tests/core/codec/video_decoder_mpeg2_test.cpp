@@ -98,9 +98,10 @@ std::size_t PictureBytes(int width, int height) {
 }
 
 // Bit-exact: both sides run the same libavcodec decoder with the same
-// IDCT on this machine, so any difference is a fault of ours. The sizes
-// cover pictures decoded straight into the output layout (256x192, odd
-// 255x96) and those copied into it (rows or pitch unfit for libavcodec).
+// IDCT on this machine, so any difference is a fault of ours. Every size
+// is decoded in place; the sizes cover rows that fit libavcodec's
+// alignment (256x192, odd 255x96) and those it pads (100 and 40 rows), and
+// pitches narrower than its own (288, and 368 for chroma).
 TEST_F(MpegVideoStreams, PicturesEqualTheFfmpegProgramsDecoding) {
   const ComparisonCase cases[] = {
       {"b_pictures", "-c:v mpeg1video -q:v 4 -g 12 -bf 2", kWidth, kHeight},
@@ -108,8 +109,9 @@ TEST_F(MpegVideoStreams, PicturesEqualTheFfmpegProgramsDecoding) {
       {"one_gop", "-c:v mpeg1video -q:v 6 -g 100 -bf 1", kWidth, kHeight},
       {"direct", "-c:v mpeg1video -q:v 4 -g 12 -bf 2", 256, 192},
       {"direct_odd_width", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 255, 96},
-      {"copied_rows", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 250, 100},
-      {"copied_pitch", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 257, 64},
+      {"padded_rows", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 250, 100},
+      {"narrow_pitch", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 257, 64},
+      {"narrow_chroma_pitch", "-c:v mpeg1video -q:v 4 -g 8 -bf 2", 720, 40},
   };
   for (const ComparisonCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,8 +233,11 @@ TEST_F(MpegVideoStreams, LayoutFollowsTheRequestedFormat) {
   ASSERT_EQ(decoder->Decode(packets[1].data(), static_cast<int>(packets[1].size()), &frame), S_OK);
   EXPECT_EQ(frame.pitch[0], 192);
   EXPECT_EQ(frame.pitch[1], 96);
-  EXPECT_EQ(frame.plane[1], frame.plane[0] + 192 * kHeight);
-  EXPECT_EQ(frame.plane[2], frame.plane[1] + 96 * kHeight / 2);
+  // Y, V, U in one buffer, each plane after the rows of the one before
+  // (and the rows libavcodec decodes below the picture).
+  EXPECT_GE(frame.plane[1], frame.plane[0] + 192 * kHeight);
+  EXPECT_GE(frame.plane[2], frame.plane[1] + 96 * kHeight / 2);
+  EXPECT_LT(frame.plane[2], frame.plane[0] + 192 * (kHeight + 32) + 96 * (kHeight + 32));
   EXPECT_EQ(frame.plane[3], nullptr);
   // V above U: red has V well above U.
   EXPECT_GT(frame.plane[1][0], 200);

@@ -121,6 +121,73 @@ TEST(AviDemuxerTest, AudioChunkSizesAreCheckedInWholeBlocks) {
   _aligned_free(r.packet.data);
 }
 
+// Where the index's size is the chunk's (every stream but audio rounded to
+// blocks), a packet is one read of its chunk header and payload; chunks that
+// follow each other need no repositioning. No read reaches past its chunk.
+TEST(AviDemuxerTest, APacketIsOneReadOfItsChunkWhereTheIndexGivesTheSize) {
+  const struct {
+    const char* what;
+    std::vector<AviTestStream> streams;
+    AviTestLayout layout;
+    std::size_t readsPerPacket;
+    int positionSets;  // the seek's, then one per packet that does not follow the last
+  } cases[] = {
+      {"headers checked", {TestVideo(3, 100), TestAudio({400, 402}, 1)}, {}, 1, 2},
+      {"odd sizes and pads", {TestVideo(3, 101)}, {}, 1, 4},
+      {"audio in blocks of 4", {TestAudio({400, 400}, 4, "00wb")}, {}, 2, 2},
+      {"payloads from a standard index", {TestVideo(3, 100)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true}, 1,
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AviTestFile file = WriteTestAvi(c.streams, c.layout);
+    DemuxerHarness h(file.bytes);
+    ASSERT_EQ(h.Open(), S_OK);
+    h.reader().reads.clear();
+    h.reader().positionSets = 0;
+    ASSERT_EQ(h.demuxer().Seek(0, FALSE), S_OK);
+    HRESULT end = S_OK;
+    const std::vector<PacketCopy> packets = h.ReadAll(&end);
+    EXPECT_EQ(end, S_FALSE);
+    std::size_t chunks = 0;
+    for (const AviTestStream& s : c.streams) chunks += s.chunks.size();
+    ASSERT_EQ(packets.size(), chunks);
+    EXPECT_EQ(h.reader().reads.size(), c.readsPerPacket * chunks);
+    EXPECT_EQ(h.reader().positionSets, c.positionSets);
+    for (const auto& read : h.reader().reads) {
+      bool inAChunk = false;
+      for (std::size_t s = 0; s < c.streams.size(); ++s) {
+        for (std::size_t i = 0; i < c.streams[s].chunks.size(); ++i) {
+          const long long start = file.chunkPositions[s][i];
+          const long long end = start + 8 + static_cast<long long>(c.streams[s].chunks[i].size());
+          inAChunk = inAChunk || (read.position >= start && read.position + read.bytes <= end);
+        }
+      }
+      EXPECT_TRUE(inAChunk) << read.position << " " << read.bytes;
+    }
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      const AviTestStream& s = c.streams[static_cast<std::size_t>(packets[i].stream)];
+      EXPECT_EQ(packets[i].data, s.chunks[static_cast<std::size_t>(packets[i].entry)]) << i;
+    }
+  }
+}
+
+// An idx1 size reaching past the end of the file: that packet fails without
+// a read past the end, and the packets before it are whole.
+TEST(AviDemuxerTest, AChunkReachingPastTheEndOfTheFileFailsWithoutReadingThere) {
+  AviTestFile file = WriteTestAvi({TestVideo(3, 100)});
+  const std::size_t lastLength = file.bytes.find("idx1") + 8 + 2 * 16 + 12;
+  file.bytes.replace(lastLength, 4, U32(static_cast<unsigned long>(file.bytes.size())));
+  DemuxerHarness h(file.bytes);
+  ASSERT_EQ(h.Open(), S_OK);
+  HRESULT end = S_OK;
+  EXPECT_EQ(h.ReadAll(&end).size(), 2u);
+  EXPECT_EQ(end, E_FAIL);
+  for (const auto& read : h.reader().reads) {
+    EXPECT_LE(read.position + read.bytes, static_cast<long long>(file.bytes.size()));
+  }
+}
+
 TEST(AviDemuxerTest, APayloadBeyondTheEndOfTheFileFailsAndKeepsItsEntry) {
   AviTestFile file = WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true});
   // The standard index gives the last chunk a size reaching past the end.

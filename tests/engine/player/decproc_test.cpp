@@ -155,6 +155,30 @@ TEST_F(DecprocTest, VideoBlocksHoldTheWholePictureInYv12Order) {
   }
 }
 
+// With a free list, each picture's block is one of exactly its bytes from
+// the list: a block given back is the next picture's.
+TEST_F(DecprocTest, VideoBlocksComeFromTheStreamsFreeList) {
+  TypeHolder input(VideoType(FOURCC_MPG1, 32, 16));
+  TypeHolder output(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));
+  BlockFreeList blocks;
+  Held<CVideoDecproc_MPEG1> mpeg;
+  mpeg->UseBlocks(&blocks);
+  ASSERT_EQ(mpeg->SetMediaTypes(&input.type, &output.type), S_OK);
+  constexpr int kPictureBytes = 32 * 16 + 2 * 16 * 8;
+  int size = 3;
+  std::vector<BYTE> packet = {7, 1, 2};
+  BYTE* first = nullptr;
+  ASSERT_EQ(mpeg->Decode(packet.data(), &size, &first), kPictureBytes);
+  blocks.Give(first, kPictureBytes);
+  packet[0] = 9;
+  BYTE* second = nullptr;
+  ASSERT_EQ(mpeg->Decode(packet.data(), &size, &second), kPictureBytes);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second[0], 9);
+  EXPECT_EQ(blocks.Count(), 0);
+  blocks.Give(second, kPictureBytes);
+}
+
 TEST_F(DecprocTest, VideoDecodeOfAnEmptyPacketDoesNotCallTheComponent) {
   TypeHolder input(VideoType(FOURCC_MPG1, 32, 16));
   TypeHolder output(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));

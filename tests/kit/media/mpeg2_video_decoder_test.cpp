@@ -36,22 +36,35 @@ struct Yv12Decoder {
   }
 
   int Decode(const Bytes* packet, BYTE** picture) {
-    if (packet == nullptr) return decoder.GetFrame(nullptr, &output, picture);
-    input.SetBuffer(const_cast<BYTE*>(packet->data()), packet->size(), packet->size());
-    return decoder.GetFrame(&input, &output, picture);
+    BYTE* planes[VideoData::kMaxPlanes] = {};
+    int status = KIT_OK;
+    if (packet == nullptr) {
+      status = decoder.GetFrame(nullptr, &output, planes);
+    } else {
+      input.SetBuffer(const_cast<BYTE*>(packet->data()), packet->size(), packet->size());
+      status = decoder.GetFrame(&input, &output, planes);
+    }
+    if (status == KIT_OK) {
+      *picture = planes[0];
+      lastPlanes.assign(planes, planes + VideoData::kMaxPlanes);
+    }
+    return status;
   }
+
+  std::vector<BYTE*> lastPlanes;
 };
 
-// Pictures libavcodec can decode in the output layout are handed out from
-// the decoder's own buffers; the rest are copied into the output picture.
-TEST(Mpeg2VideoDecoder, DecodesInPlaceOnlyWhereLibavcodecCanUseTheLayout) {
+// Every size is decoded into the decoder's own buffers with the output
+// picture's pitches, whatever rows and pitches libavcodec would choose
+// itself, and handed out in the output's plane order (Y, V, U) with room
+// for the rows libavcodec writes below the picture.
+TEST(Mpeg2VideoDecoder, DecodesEverySizeInPlaceWithTheOutputPitches) {
   ScratchFolder folder;
   const struct {
     int width, height;
-    bool inPlace;
+    int paddedRows;  // libavcodec's aligned height
   } cases[] = {
-      {640, 480, true}, {255, 96, true}, {176, 144, false},  // 144 rows: libavcodec writes 160
-      {257, 64, false},                                        // pitch 288 is not a multiple of its 64
+      {640, 480, 480}, {255, 96, 96}, {176, 144, 160}, {257, 64, 64}, {720, 40, 64}, {1920, 1080, 1088},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -62,7 +75,12 @@ TEST(Mpeg2VideoDecoder, DecodesInPlaceOnlyWhereLibavcodecCanUseTheLayout) {
     EXPECT_EQ(d.Decode(&packets[0], &picture), KIT_ERR_NOT_ENOUGH_DATA);
     for (std::size_t i = 1; i < packets.size(); ++i) {
       ASSERT_EQ(d.Decode(&packets[i], &picture), KIT_OK);
-      EXPECT_EQ(picture != d.output.PlanePointer(0), c.inPlace) << i;
+      EXPECT_NE(picture, d.output.PlanePointer(0)) << i;
+      const std::ptrdiff_t lumaBytes = static_cast<std::ptrdiff_t>(d.output.PlanePitch(0)) * c.paddedRows;
+      const std::ptrdiff_t chromaBytes = static_cast<std::ptrdiff_t>(d.output.PlanePitch(1)) * (c.paddedRows / 2);
+      EXPECT_GE(d.lastPlanes[1] - d.lastPlanes[0], lumaBytes) << i;  // V after Y's padded rows
+      EXPECT_GE(d.lastPlanes[2] - d.lastPlanes[1], chromaBytes) << i;
+      for (BYTE* plane : d.lastPlanes) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plane) % 32, 0u);
     }
   }
 }
@@ -82,7 +100,8 @@ TEST(Mpeg2VideoDecoder, ADeliveredPictureStaysUntilTheNextOneIsDelivered) {
   }
   while (d.Decode(nullptr, &picture) == KIT_OK) last = picture;
   ASSERT_NE(last, nullptr);
-  const Bytes kept(last, last + d.output.BufferSize());
+  // The luma plane: the rest lie in the same buffer.
+  const Bytes kept(last, last + static_cast<std::size_t>(d.output.PlanePitch(0)) * 192);
   EXPECT_EQ(d.Decode(&packets[0], &picture), KIT_ERR_NOT_ENOUGH_DATA);
   EXPECT_EQ(std::memcmp(kept.data(), last, kept.size()), 0);
   // Close lets go of it; the decoder starts afresh after Init.
