@@ -3,20 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/base/module_startup.h"
 #include "engine/command_requests.h"
 #include "engine/player/morva_player.h"
 #include "platform/wide_string.h"
 
-CMorvavidMain::CMorvavidMain(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound) : reader_(reader), sound_(sound) {
-  if (reader_ != nullptr) reader_->AddRef();
-  if (sound_ != nullptr) sound_->AddRef();
-}
+CMorvavidMain::CMorvavidMain(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound)
+    : reader_(WithReference(reader)), sound_(WithReference(sound)) {}
 
 CMorvavidMain::~CMorvavidMain() {
-  if (player_ != nullptr) player_->Release();
-  if (reader_ != nullptr) reader_->Release();
-  if (sound_ != nullptr) sound_->Release();
+  SafeRelease(&player_);
+  SafeRelease(&reader_);
+  SafeRelease(&sound_);
 }
 
 bool CMorvavidMain::Create() {
@@ -36,11 +35,13 @@ HRESULT CMorvavidMain::NonDelegatingQueryInterface(REFIID iid, void** out) {
 DWORD CMorvavidMain::GetVersion() { return MORVA_VIDEO2_VERSION; }
 
 HRESULT CMorvavidMain::Open(const WCHAR* path, BOOL async) {
-  if (path == nullptr || WideLength(path) >= MORVA_MAX_PATH) return E_INVALIDARG;
+  if (path == nullptr) return E_INVALIDARG;
+  const auto length = static_cast<std::size_t>(lstrlenW(path));
+  if (length >= MORVA_MAX_PATH) return E_INVALIDARG;
   Close();
   auto* request = new (std::nothrow) OpenRequest{};
   if (request == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(request->path, path, (WideLength(path) + 1) * sizeof(WCHAR));
+  std::memcpy(request->path, path, (length + 1) * sizeof(WCHAR));
   request->hostReader = reader_;
   request->hostSound = sound_;
   const auto p1 = reinterpret_cast<UINT_PTR>(request);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/module.h"
+#include "platform/test_hooks.h"
 
 namespace {
 std::atomic<int> failingTaskAllocs{0};

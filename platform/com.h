@@ -12,13 +12,10 @@ inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* block);
 
-// Makes the next `count` task allocations fail; 0 restores normal behaviour.
-void PlatformFailTaskAllocs(int count);
-
 // The COM runtime is a module named "ole32.dll" that the process may hold;
 // callers look CoInitializeEx up in it at run time.
 using CoInitializeExFn = HRESULT (*)(void* reserved, DWORD flags);
-inline constexpr char16_t kComRuntimeModule[] = u"ole32.dll";
+inline constexpr WCHAR kComRuntimeModule[] = TEXT("ole32.dll");
 
 // Forwards to the COM runtime's CoUninitialize; does nothing without one.
 void CoUninitialize();

@@ -100,7 +100,3 @@ struct IDirectSound8 : IUnknown {
 // Only the default device (null) exists. Fails with DSERR_NODRIVER when no
 // audio device can be opened.
 HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, IUnknown* outer);
-
-// Test hook: the next Lock of any secondary buffer fails with `error`;
-// DSERR_BUFFERLOST also loses the buffer. S_OK clears a pending failure.
-void DirectSoundFailNextLock(HRESULT error);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/direct_sound_objects.h"
+#include "platform/test_hooks.h"
 #include "platform/sdl_audio.h"
 #include "platform/sound_gain.h"
 

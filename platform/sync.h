@@ -35,9 +35,6 @@ inline LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fet
 inline LONG InterlockedExchange(LONG volatile* target, LONG value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
-inline void* InterlockedExchangePointer(void* volatile* target, void* value) {
-  return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);

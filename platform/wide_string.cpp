@@ -1,5 +1,7 @@
 #include "platform/wide_string.h"
 
+#include <climits>
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -27,9 +29,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-std::size_t WideLength(const WCHAR* text) {
-  std::size_t length = 0;
-  while (text[length] != 0) ++length;
+int lstrlenW(LPCWSTR text) {
+  if (text == nullptr) return 0;
+  int length = 0;
+  while (length < INT_MAX && text[length] != 0) ++length;
   return length;
 }
 

@@ -5,7 +5,9 @@
 
 #include "platform/win_types.h"
 
-std::size_t WideLength(const WCHAR* text);
+// Characters before the terminating null; 0 for null. A length beyond
+// INT_MAX reads as INT_MAX.
+int lstrlenW(LPCWSTR text);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(const WCHAR* text);
 std::u16string Utf8ToWide(const std::string& text);

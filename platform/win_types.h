@@ -18,6 +18,8 @@ using ULONGLONG = std::uint64_t;
 using HRESULT = morva::HRESULT;
 using WCHAR = char16_t;
 using LPCWSTR = const WCHAR*;
+// WCHAR text, written as L"..." would be on Windows.
+#define TEXT(quote) u##quote
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 using HANDLE = void*;

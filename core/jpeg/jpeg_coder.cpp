@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/jpeg/jpeg_status.h"
 #include "core/jpeg/jpeg_std_tables.h"
 
 namespace {
@@ -86,19 +87,18 @@ int CJpegCoder::SetParams(int newQuality, int samplingCode) {
   restartsToGo = 0;
   components = 3;
 
-  int status = quantTables[0].Init(0, kJpegLuminanceQuant, quality);
-  if (status == 0 && HasChromaTables()) status = quantTables[1].Init(1, kJpegChrominanceQuant, quality);
-  if (status == 0) status = dcTables[0].Create();
-  if (status == 0) status = InitStdHuffmanTable(this, 0, 0, kJpegLuminanceDcBits, kJpegLuminanceDcValues);
-  if (status == 0) status = acTables[0].Create();
-  if (status == 0) status = InitStdHuffmanTable(this, 1, 0, kJpegLuminanceAcBits, kJpegLuminanceAcValues);
-  if (status == 0 && HasChromaTables()) {
-    status = dcTables[1].Create();
-    if (status == 0) status = InitStdHuffmanTable(this, 0, 1, kJpegChrominanceDcBits, kJpegChrominanceDcValues);
-    if (status == 0) status = acTables[1].Create();
-    if (status == 0) status = InitStdHuffmanTable(this, 1, 1, kJpegChrominanceAcBits, kJpegChrominanceAcValues);
+  JPEG_RETURN_IF_FAILED(quantTables[0].Init(0, kJpegLuminanceQuant, quality));
+  if (HasChromaTables()) JPEG_RETURN_IF_FAILED(quantTables[1].Init(1, kJpegChrominanceQuant, quality));
+  JPEG_RETURN_IF_FAILED(dcTables[0].Create());
+  JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 0, 0, kJpegLuminanceDcBits, kJpegLuminanceDcValues));
+  JPEG_RETURN_IF_FAILED(acTables[0].Create());
+  JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 1, 0, kJpegLuminanceAcBits, kJpegLuminanceAcValues));
+  if (HasChromaTables()) {
+    JPEG_RETURN_IF_FAILED(dcTables[1].Create());
+    JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 0, 1, kJpegChrominanceDcBits, kJpegChrominanceDcValues));
+    JPEG_RETURN_IF_FAILED(acTables[1].Create());
+    JPEG_RETURN_IF_FAILED(InitStdHuffmanTable(this, 1, 1, kJpegChrominanceAcBits, kJpegChrominanceAcValues));
   }
-  if (status != 0) return status;
   const bool chroma = color == JPEG_COLOR_YCBCR || color == JPEG_COLOR_YCCK;
   for (int i = 0; i < components; ++i) {
     const int table = chroma ? kTableOfComponent[i] : 0;
@@ -113,6 +113,36 @@ int CJpegCoder::AllocateBuffers() {
   paddedWidth = mcusAcross * mcuWidth;
   rowsPerMcuRow = mcuHeight;
   dataUnitsPerMcu = 0;
+  JPEG_RETURN_IF_FAILED(CheckModeParams());
+  for (int i = 0; i < components; ++i) {
+    JPEG_RETURN_IF_FAILED(LayOutComponent(i));
+    CJpegComponentInfo& info = componentInfo[i];
+    JPEG_RETURN_IF_FAILED(info.mcuRow.Allocate(info.size));
+    JPEG_RETURN_IF_FAILED(info.downsampled.Allocate(info.subSize));
+    if (mode == JPEG_MODE_LOSSLESS) {
+      JPEG_RETURN_IF_FAILED(info.lines[0].Allocate(info.rowBytes));
+      JPEG_RETURN_IF_FAILED(info.lines[1].Allocate(info.rowBytes));
+    }
+  }
+  if (mode == JPEG_MODE_PROGRESSIVE) JPEG_RETURN_IF_FAILED(BuildProgressiveScans());
+  long coefficientBytes = 0;
+  JPEG_RETURN_IF_FAILED(CoefficientBytes(&coefficientBytes));
+  if (coefficientBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
+  // A picture without MCU rows has no coefficients to keep, in the modes that
+  // keep the whole picture as in those that keep one row.
+  if (mcusDown <= 0) {
+    coefficients.Release();
+  } else {
+    JPEG_RETURN_IF_FAILED(coefficients.Allocate(static_cast<int>(coefficientBytes)));
+    std::memset(coefficients.data, 0, coefficients.size);
+  }
+  const long writerBytes = WriterBytes();
+  if (writerBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
+  JPEG_RETURN_IF_FAILED(writer.Allocate(static_cast<int>(writerBytes)));
+  return huffmanState.Allocate();
+}
+
+int CJpegCoder::CheckModeParams() const {
   // A lone component is coded non-interleaved, block by block: it must be
   // one data unit per MCU, or the block order would not be that of T.81.
   if (components == 1 && sampling != JPEG_SAMPLING_444) return JPEG_ERR_PARAMS;
@@ -128,75 +158,60 @@ int CJpegCoder::AllocateBuffers() {
   if (mode == JPEG_MODE_LOSSLESS && restartInterval != 0 && mcusAcross > 0 &&
       (restartInterval < 0 || restartInterval % mcusAcross != 0))
     return JPEG_ERR_PARAMS;
-  for (int i = 0; i < components; ++i) {
-    CJpegComponentInfo& info = componentInfo[i];
-    info.identifier = info.index = i;
-    info.H = info.V = 1;
-    info.horizontalRatio = info.verticalRatio = 1;
-    if (sampling != JPEG_SAMPLING_444) {
-      if (IsLuma(i)) {
-        info.H = 2;
-        info.V = sampling == JPEG_SAMPLING_420 ? 2 : 1;
-      } else {
-        info.horizontalRatio = 2;
-        info.verticalRatio = sampling == JPEG_SAMPLING_420 ? 2 : 1;
-      }
+  return 0;
+}
+
+int CJpegCoder::LayOutComponent(int component) {
+  CJpegComponentInfo& info = componentInfo[component];
+  info.identifier = info.index = component;
+  info.H = info.V = 1;
+  info.horizontalRatio = info.verticalRatio = 1;
+  if (sampling != JPEG_SAMPLING_444) {
+    if (IsLuma(component)) {
+      info.H = 2;
+      info.V = sampling == JPEG_SAMPLING_420 ? 2 : 1;
+    } else {
+      info.horizontalRatio = 2;
+      info.verticalRatio = sampling == JPEG_SAMPLING_420 ? 2 : 1;
     }
-    info.dataUnits = info.H * info.V;
-    dataUnitsPerMcu += info.dataUnits;
-    info.rows = mcuHeight;
-    switch (mode) {
-      case JPEG_MODE_BASELINE:
-      case JPEG_MODE_PROGRESSIVE: info.rowBytes = paddedWidth; break;
-      case JPEG_MODE_EXTENDED: info.rowBytes = WideSamples() ? paddedWidth * 2 : paddedWidth; break;
-      case JPEG_MODE_LOSSLESS: info.rowBytes = paddedWidth * 2; break;
-      default: return JPEG_ERR_PARAMS;
-    }
-    info.size = info.rows * info.rowBytes;
-    info.subRows = info.rows / info.verticalRatio;
-    info.subRowBytes = info.rowBytes / info.horizontalRatio;
-    info.subSize = info.subRows * info.subRowBytes;
-    int status = info.mcuRow.Allocate(info.size);
-    if (status == 0) status = info.downsampled.Allocate(info.subSize);
-    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[0].Allocate(info.rowBytes);
-    if (status == 0 && mode == JPEG_MODE_LOSSLESS) status = info.lines[1].Allocate(info.rowBytes);
-    if (status != 0) return status;
   }
-  if (mode == JPEG_MODE_PROGRESSIVE) {
-    const int status = BuildProgressiveScans();
-    if (status != 0) return status;
-  }
-  const long unitsPerRow = static_cast<long>(mcusAcross) * dataUnitsPerMcu;
-  long coefficientBytes = 0;
+  info.dataUnits = info.H * info.V;
+  dataUnitsPerMcu += info.dataUnits;
+  info.rows = mcuHeight;
   switch (mode) {
-    case JPEG_MODE_BASELINE: coefficientBytes = unitsPerRow * 128; break;
-    case JPEG_MODE_EXTENDED: coefficientBytes = unitsPerRow * 128 * (optimizeHuffman ? mcusDown : 1); break;
-    case JPEG_MODE_PROGRESSIVE: coefficientBytes = unitsPerRow * mcusDown * 128; break;
-    case JPEG_MODE_LOSSLESS: coefficientBytes = unitsPerRow * 2 * (optimizeHuffman ? mcusDown : 1); break;
+    case JPEG_MODE_BASELINE:
+    case JPEG_MODE_PROGRESSIVE: info.rowBytes = paddedWidth; break;
+    case JPEG_MODE_EXTENDED: info.rowBytes = WideSamples() ? paddedWidth * 2 : paddedWidth; break;
+    case JPEG_MODE_LOSSLESS: info.rowBytes = paddedWidth * 2; break;
     default: return JPEG_ERR_PARAMS;
   }
-  if (coefficientBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
-  // A picture without MCU rows has no coefficients to keep, in the modes that
-  // keep the whole picture as in those that keep one row.
-  int status = 0;
-  if (mcusDown <= 0) {
-    coefficients.Release();
-  } else {
-    status = coefficients.Allocate(static_cast<int>(coefficientBytes));
-    if (status != 0) return status;
-    std::memset(coefficients.data, 0, coefficients.size);
+  info.size = info.rows * info.rowBytes;
+  info.subRows = info.rows / info.verticalRatio;
+  info.subRowBytes = info.rowBytes / info.horizontalRatio;
+  info.subSize = info.subRows * info.subRowBytes;
+  return 0;
+}
+
+int CJpegCoder::CoefficientBytes(long* bytes) const {
+  const long unitsPerRow = static_cast<long>(mcusAcross) * dataUnitsPerMcu;
+  switch (mode) {
+    case JPEG_MODE_BASELINE: *bytes = unitsPerRow * 128; return 0;
+    case JPEG_MODE_EXTENDED: *bytes = unitsPerRow * 128 * (optimizeHuffman ? mcusDown : 1); return 0;
+    case JPEG_MODE_PROGRESSIVE: *bytes = unitsPerRow * mcusDown * 128; return 0;
+    case JPEG_MODE_LOSSLESS: *bytes = unitsPerRow * 2 * (optimizeHuffman ? mcusDown : 1); return 0;
+    default: return JPEG_ERR_PARAMS;
   }
-  // A lossless row is coded into an emptied buffer in one go: it must hold
-  // the longest code a row can have (31 bits a sample, doubled by stuffing).
-  long writerBytes = kWriterBytes;
+}
+
+// A lossless row is coded into an emptied buffer in one go: it must hold
+// the longest code a row can have (31 bits a sample, doubled by stuffing).
+long CJpegCoder::WriterBytes() const {
+  long bytes = kWriterBytes;
   if (mode == JPEG_MODE_LOSSLESS) {
     const long rowBytes = static_cast<long>(mcusAcross) * components * 8 + 16;
-    if (rowBytes > writerBytes) writerBytes = rowBytes;
+    if (rowBytes > bytes) bytes = rowBytes;
   }
-  if (writerBytes > 0x7FFFFFFF) return JPEG_ERR_NOMEM;
-  status = writer.Allocate(static_cast<int>(writerBytes));
-  if (status != 0) return status;
-  return huffmanState.Allocate();
+  return bytes;
 }
 
 int16_t* CJpegCoder::CoefficientRow(int row) const {

@@ -139,6 +139,13 @@ class CJpegCoder {
 
  private:
   bool HasChromaTables() const;
+  // The parts of AllocateBuffers: the limits of the chosen mode, one
+  // component's sampling factors and rows, the coefficient store's size
+  // and the byte writer's.
+  int CheckModeParams() const;
+  int LayOutComponent(int component);
+  int CoefficientBytes(long* bytes) const;
+  long WriterBytes() const;
   bool WideSamples() const { return precision > 8; }
   int FillMcuRow(int row);
   int EncodeSequentialScan(bool wideTransform);

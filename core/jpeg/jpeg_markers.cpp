@@ -8,10 +8,7 @@ namespace {
 
 // Writes each value with PutByte, stopping at the first failure.
 int PutBytes(CJpegByteWriter& writer, std::initializer_list<int> bytes) {
-  for (const int byte : bytes) {
-    const int status = writer.PutByte(byte);
-    if (status != 0) return status;
-  }
+  for (const int byte : bytes) JPEG_RETURN_IF_FAILED(writer.PutByte(byte));
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/jpeg/jpeg_status.h"
 #include "kit/dsp/jpeg/jpeg_color.h"
 #include "kit/dsp/jpeg/jpeg_sampling.h"
 
@@ -120,8 +121,8 @@ int CJpegCoder::PadAndSubsampleMcuRow(int row) {
         std::memcpy(LineOf(info.downsampled, info.subRowBytes, k), LineOf(info.mcuRow, info.rowBytes, k),
                     info.subRowBytes);
     } else {
-      const int status = WideSamples() ? Downsample<uint16_t>(info, info.rows) : Downsample<uint8_t>(info, info.rows);
-      if (status != 0) return status;
+      JPEG_RETURN_IF_FAILED(WideSamples() ? Downsample<uint16_t>(info, info.rows)
+                                          : Downsample<uint8_t>(info, info.rows));
     }
   }
   return 0;

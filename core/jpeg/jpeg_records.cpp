@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/jpeg/jpeg_status.h"
 #include "kit/dsp/jpeg/jpeg_memory.h"
 
 int CJpegBuffer::Allocate(int bytes) {
@@ -30,8 +31,7 @@ int CJpegQuantTable::Init(int id, const BYTE* rawValues, int quality) {
 }
 
 int CJpegQuantTable::InitWide(int id, const BYTE* rawValues, int quality, int samplePrecision) {
-  const int status = Init(id, rawValues, quality);
-  if (status != 0) return status;
+  JPEG_RETURN_IF_FAILED(Init(id, rawValues, quality));
   const int shift = samplePrecision > 8 ? samplePrecision - 8 : 0;
   for (int k = 0; k < 64; ++k) {
     const long value = static_cast<long>(raw[k]) << shift;
@@ -117,8 +117,7 @@ int CJpegByteWriter::Flush(int need) {
 
 int CJpegByteWriter::PutByte(int byte) {
   if (position >= bufferSize) {
-    const int status = Flush(0);
-    if (status != 0) return status;
+    JPEG_RETURN_IF_FAILED(Flush(0));
     if (bufferSize == 0) return JPEG_ERR_BUFFER;
   }
   buffer[position++] = static_cast<BYTE>(byte);
@@ -126,6 +125,6 @@ int CJpegByteWriter::PutByte(int byte) {
 }
 
 int CJpegByteWriter::PutWord(int value) {
-  const int status = PutByte(value >> 8);
-  return status != 0 ? status : PutByte(value);
+  JPEG_RETURN_IF_FAILED(PutByte(value >> 8));
+  return PutByte(value);
 }

@@ -224,6 +224,7 @@ HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
     const LONGLONG offset = k >= 0 ? record.index[static_cast<std::size_t>(k)].offset : reader->GetSize();
     if (!IsSingleChunkText(record) && static_cast<ULONGLONG>(offset) <= restart) restart = static_cast<ULONGLONG>(offset);
   }
+  // A stream with no entry from the restart on replays from entry 0; the player drops what ends before the seek point.
   for (int s = 0; s < streams; ++s) {
     const AviStreamRecord& record = parser_.Stream(s);
     for (std::size_t i = 0; i < record.EntryCount(); ++i) {

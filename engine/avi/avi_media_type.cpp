@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/avi/avi_media_guids.h"
 #include "engine/base/media_type.h"
 
 namespace {
@@ -16,13 +15,13 @@ constexpr ULONG kOtherStreamSampleSize = 0x100000;
 
 GUID UncompressedSubtype(WORD bitCount) {
   switch (bitCount) {
-    case 1: return kMediaSubtypeRgb1;
-    case 4: return kMediaSubtypeRgb4;
-    case 8: return kMediaSubtypeRgb8;
-    case 16: return kMediaSubtypeRgb565;
-    case 24: return kMediaSubtypeRgb24;
-    case 32: return kMediaSubtypeArgb32;
-    default: return kGuidNull;
+    case 1: return MEDIASUBTYPE_RGB1;
+    case 4: return MEDIASUBTYPE_RGB4;
+    case 8: return MEDIASUBTYPE_RGB8;
+    case 16: return MEDIASUBTYPE_RGB565;
+    case 24: return MEDIASUBTYPE_RGB24;
+    case 32: return MEDIASUBTYPE_ARGB32;
+    default: return GUID_NULL;
   }
 }
 
@@ -101,9 +100,9 @@ HRESULT FillAviMediaType(const AviStreamRecord& record, AM_MEDIA_TYPE* type) {
   } else if (record.Is(kAviAudio)) {
     filled = FillAudio(record, type, &sampleSize);
   } else if (record.Is(kAviMidi) || record.Is(kAviText)) {
-    type->majortype = record.Is(kAviMidi) ? kMediaTypeMidi : kMediaTypeText;
-    type->subtype = kGuidNull;
-    type->formattype = kFormatNone;
+    type->majortype = record.Is(kAviMidi) ? MEDIATYPE_Midi : MEDIATYPE_Text;
+    type->subtype = GUID_NULL;
+    type->formattype = FORMAT_None;
     sampleSize = SampleSize(record, kOtherStreamSampleSize);
   } else {
     return S_OK;

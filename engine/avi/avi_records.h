@@ -2,13 +2,13 @@
 // (little-endian), and the per-stream record with its index.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "engine/avi/owned_array.h"
+#include "engine/base/media_type.h"
 #include "platform/media_records.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "AVI records are read as stored");
+static_assert(std::endian::native == std::endian::little, "AVI records are read as stored");
 
 // The avih body.
 struct AviMainHeader {
@@ -83,7 +83,7 @@ struct AviStreamRecord {
   template <class Record>
   Record FormatAs() const {
     Record record{};
-    if (!format.empty()) std::memcpy(&record, format.data(), std::min(sizeof(Record), format.size()));
+    ReadFormatBlock(format.data(), format.size(), &record);
     return record;
   }
 };

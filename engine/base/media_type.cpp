@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/base/com_references.h"
+
 AM_MEDIA_TYPE MediaTypeEmpty() {
   AM_MEDIA_TYPE type{};
   type.bFixedSizeSamples = TRUE;
@@ -15,10 +17,7 @@ void MediaTypeFree(AM_MEDIA_TYPE* type) {
     type->cbFormat = 0;
     type->pbFormat = nullptr;
   }
-  if (type->pUnk != nullptr) {
-    type->pUnk->Release();
-    type->pUnk = nullptr;
-  }
+  SafeRelease(&type->pUnk);
 }
 
 HRESULT MediaTypeCopy(AM_MEDIA_TYPE* destination, const AM_MEDIA_TYPE* source) {

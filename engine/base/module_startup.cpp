@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/table/core_component_table_filling.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "kit/dsp/dispatch.h"
 #include "platform/module.h"
 

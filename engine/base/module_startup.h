@@ -17,10 +17,3 @@ CoreComponentTable* GetCoreComponentTable();
 // fails (FALSE) only when the module cannot name its own file; a table
 // that cannot be built leaves the library loaded without one.
 BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
-
-// Tests: makes the table allocation of later attaches fail.
-void FailCoreComponentTableAllocationForTesting(bool fail);
-
-// Tests: puts `table` in the module's place (null for none) and returns the
-// table that was there.
-CoreComponentTable* SwapCoreComponentTableForTesting(CoreComponentTable* table);

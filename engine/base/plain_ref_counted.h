@@ -2,7 +2,9 @@
 // and sound outputs, whose interfaces have no identifier to answer.
 #pragma once
 
-#include "platform/sync.h"
+#include <atomic>
+
+#include "platform/win_types.h"
 
 template <class Interface>
 class PlainRefCounted : public Interface {
@@ -16,12 +18,12 @@ class PlainRefCounted : public Interface {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*iid*/, void** /*out*/) override { return E_NOTIMPL; }
 
   ULONG STDMETHODCALLTYPE AddRef() override {
-    InterlockedIncrement(&count_);
-    return static_cast<ULONG>(__atomic_load_n(&count_, __ATOMIC_SEQ_CST));
+    ++count_;
+    return static_cast<ULONG>(count_.load());
   }
 
   ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&count_);
+    const LONG left = --count_;
     if (left == 0) {
       delete this;
       return 0;
@@ -31,5 +33,5 @@ class PlainRefCounted : public Interface {
 
  private:
   // A new object is owned by nobody until its first AddRef.
-  LONG volatile count_ = 0;
+  std::atomic<LONG> count_{0};
 };

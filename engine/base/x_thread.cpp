@@ -23,7 +23,7 @@ XThread::~XThread() {
 }
 
 void XThread::WaitForEnd() {
-  auto* thread = static_cast<HANDLE>(InterlockedExchangePointer(&threadHandle_, nullptr));
+  HANDLE thread = threadHandle_.exchange(nullptr);
   if (thread != nullptr) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -41,7 +41,7 @@ BOOL XThread::Create() {
     const std::uintptr_t handle = _beginthreadex(nullptr, 0, &XThread::ThreadEntry, this, 0, &id);
     if (handle != 0) {
       threadId_ = id;
-      __atomic_store_n(&threadHandle_, reinterpret_cast<HANDLE>(handle), __ATOMIC_SEQ_CST);
+      threadHandle_ = reinterpret_cast<HANDLE>(handle);
       started = TRUE;
     }
   }
@@ -49,7 +49,7 @@ BOOL XThread::Create() {
   return started;
 }
 
-BOOL XThread::HasThread() const { return __atomic_load_n(&threadHandle_, __ATOMIC_SEQ_CST) != nullptr ? TRUE : FALSE; }
+BOOL XThread::HasThread() const { return threadHandle_.load() != nullptr ? TRUE : FALSE; }
 
 unsigned XThread::ThreadEntry(void* self) {
   auto* thread = static_cast<XThread*>(self);

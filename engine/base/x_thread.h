@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "platform/sync.h"
 #include "platform/win_types.h"
@@ -47,7 +48,7 @@ class XThread {
  private:
   static unsigned ThreadEntry(void* self);
 
-  HANDLE threadHandle_ = nullptr;
+  std::atomic<HANDLE> threadHandle_{nullptr};
   UINT_PTR threadParameter_ = 0;
   DWORD threadId_ = 0;
   CRITICAL_SECTION commandLock_;

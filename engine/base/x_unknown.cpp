@@ -1,14 +1,16 @@
 #include "engine/base/x_unknown.h"
 
+#include <atomic>
+
 #include "platform/sync.h"
 
 namespace {
-LONG volatile liveObjects = 0;
+std::atomic<LONG> liveObjects{0};
 }
 
-XBaseObject::XBaseObject() { InterlockedIncrement(&liveObjects); }
-XBaseObject::~XBaseObject() { InterlockedDecrement(&liveObjects); }
-LONG XBaseObject::LiveObjectCount() { return __atomic_load_n(&liveObjects, __ATOMIC_SEQ_CST); }
+XBaseObject::XBaseObject() { ++liveObjects; }
+XBaseObject::~XBaseObject() { --liveObjects; }
+LONG XBaseObject::LiveObjectCount() { return liveObjects.load(); }
 
 XUnknown::XUnknown() : owner_(&identity_) {}
 

@@ -1,7 +1,6 @@
 #include "engine/player/audio_decproc.h"
 
-#include <cstring>
-
+#include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
 #include "platform/memory.h"
 
@@ -22,9 +21,8 @@ HRESULT CAudioDecproc::SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_
 HRESULT CAudioDecproc_MPEGA::SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) {
   if (FAILED(CAudioDecproc::SetMediaTypes(input, output))) return E_FAIL;
   const AM_MEDIA_TYPE& kept = Output();
-  if (kept.pbFormat == nullptr || kept.cbFormat < sizeof(WAVEFORMATEX)) return E_FAIL;
   WAVEFORMATEX format;
-  std::memcpy(&format, kept.pbFormat, sizeof format);
+  if (!ReadFormatBlock(kept, &format)) return E_FAIL;
   const AudioStreamInfo info{static_cast<int>(format.nSamplesPerSec), format.nChannels};
 
   const CoreComponentTable* table = GetCoreComponentTable();

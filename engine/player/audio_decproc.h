@@ -21,7 +21,7 @@ class CAudioDecproc : public CDecproc {
 
 class CAudioDecproc_MPEGA final : public CAudioDecproc {
  public:
-  ~CAudioDecproc_MPEGA() override { ReleaseComponent(&component_); }
+  ~CAudioDecproc_MPEGA() override { SafeRelease(&component_); }
 
   HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
   HRESULT STDMETHODCALLTYPE Reset() override;

@@ -3,17 +3,8 @@
 #include <new>
 
 #include "engine/avi/win32_file_reader.h"
+#include "engine/base/com_references.h"
 #include "engine/sound/sound_outputs.h"
-
-namespace {
-
-template <class Object>
-Object* WithReference(Object* object) {
-  if (object != nullptr) object->AddRef();
-  return object;
-}
-
-}  // namespace
 
 IMorvaVideoFileReader* CreateBuiltInFileReader() {
   return WithReference<IMorvaVideoFileReader>(new (std::nothrow) CMorvaVideoFileReader);

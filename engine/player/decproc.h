@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/table/core_component_table.h"
+#include "engine/base/com_references.h"
 #include "engine/base/x_unknown.h"
 #include "engine/player/morva_decproc.h"
 
@@ -33,13 +34,6 @@ template <class Component>
 void SwapInComponent(Component** held, CoreComponentFactory factory) {
   Component* fresh = CreateCoreComponent<Component>(factory);
   if (fresh == *held) return;
-  if (fresh != nullptr) fresh->AddRef();
-  if (*held != nullptr) (*held)->Release();
-  *held = fresh;
-}
-
-template <class Component>
-void ReleaseComponent(Component** held) {
-  if (*held != nullptr) (*held)->Release();
-  *held = nullptr;
+  SafeRelease(held);
+  *held = WithReference(fresh);
 }

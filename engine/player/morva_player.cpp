@@ -1,6 +1,6 @@
 #include "engine/player/morva_player.h"
 
-#include "engine/player/decproc.h"
+#include "engine/base/com_references.h"
 
 namespace {
 
@@ -21,14 +21,14 @@ CMorvaPlayer::CMorvaPlayer() {
 CMorvaPlayer::~CMorvaPlayer() {
   XThread::SendCommand(PLAYER_CMD_QUIT, 0, 0);
   WaitForEnd();
-  ReleaseComponent(&converter_);
+  SafeRelease(&converter_);
   DeleteSampleRecord(cursorBlock_);
   for (int i = 0; i < contextCount_; ++i) DeleteStreamContext(contexts_[i]);
   delete[] contexts_;
   pending_.Clear();
   FreePostedRequests();
-  if (sound_ != nullptr) sound_->Release();
-  if (demuxer_ != nullptr) demuxer_->Release();
+  SafeRelease(&sound_);
+  SafeRelease(&demuxer_);
 }
 
 HRESULT CMorvaPlayer::QueryInterface(REFIID iid, void** out) { return Owner()->QueryInterface(iid, out); }
@@ -93,6 +93,7 @@ int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
       reply = S_OK;
     } else if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
       reply = RunCommand(command.command, command.p1);
+      // As for a posted seek, the host learns the outcome from the status and the frames.
       if (command.command == PLAYER_CMD_SEEK) reply = S_OK;
     }
     FreeRequest(command.command, command.p1);
@@ -189,10 +190,9 @@ HRESULT CMorvaPlayer::OnClose() {
   }
   {
     XAutoLock guard(this);
-    ReleaseComponent(&converter_);
+    SafeRelease(&converter_);
   }
-  if (demuxer_ != nullptr) demuxer_->Release();
-  demuxer_ = nullptr;
+  SafeRelease(&demuxer_);
 
   IMorvaVideoSound* sound = nullptr;
   StreamContext** contexts = nullptr;

@@ -1,13 +1,12 @@
 // The host's queries and frame delivery. Each runs on the calling thread
 // and holds the player lock from start to end; inside it the video stream's
 // lock and the sound output's lock are taken, in that order.
-#include <cstring>
-
+#include "engine/base/com_references.h"
+#include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
 #include "engine/base/saturating.h"
-#include "engine/player/decproc.h"
-#include "engine/player/media_subtypes.h"
 #include "engine/player/morva_player.h"
+#include "platform/media_records.h"
 
 namespace {
 
@@ -52,11 +51,8 @@ HRESULT CheckDestination(const FrameRequest& request) {
 // Chroma rows of a YV12 block: the MPEG decoder rounds an odd height up,
 // the VP8 wrapper's block holds the rows rounded down.
 int ChromaRows(const AM_MEDIA_TYPE& type, int height) {
-  if (type.pbFormat != nullptr && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
-    VIDEOINFOHEADER header;
-    std::memcpy(&header, type.pbFormat, sizeof header);
-    if (header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
-  }
+  VIDEOINFOHEADER header;
+  if (ReadFormatBlock(type, &header) && header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
   return (height + 1) / 2;
 }
 
@@ -117,11 +113,11 @@ HRESULT CMorvaPlayer::TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame) {
 
 HRESULT CMorvaPlayer::PrepareConverter(LONG hostFormat) {
   if (converter_ != nullptr && hostFormat == lastHostFormat_) return S_OK;
-  ReleaseComponent(&converter_);
+  SafeRelease(&converter_);
   const CoreComponentTable* table = GetCoreComponentTable();
-  converter_ = CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr);
+  converter_ = WithReference(
+      CreateCoreComponent<IColorConverter>(table != nullptr ? table->CreateColorConverter : nullptr));
   if (converter_ == nullptr) return E_FAIL;
-  converter_->AddRef();
   if (FAILED(converter_->Init(CORE_PIXFMT_YUV420P, info_.width, -info_.height, ConverterCodeFor(hostFormat)))) {
     return E_FAIL;
   }

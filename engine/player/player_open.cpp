@@ -1,12 +1,11 @@
 // Opening a file: reader, demultiplexer, one stream context and decoder
 // wrapper per stream, and the sound output whose clock drives playback.
-#include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/builtin_parts.h"
-#include "engine/player/media_subtypes.h"
 #include "engine/player/morva_player.h"
 #include "engine/player/video_decproc.h"
 
@@ -29,9 +28,8 @@ IMorvaDecproc* NewVideoWrapper(BlockFreeList* blocks) {
 // wrappers take their blocks from `blocks`.
 WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
   if (type.majortype == MEDIATYPE_Video && type.formattype == FORMAT_VideoInfo) {
-    if (type.pbFormat == nullptr || type.cbFormat < sizeof(VIDEOINFOHEADER)) return {nullptr, true, false};
     VIDEOINFOHEADER header;
-    std::memcpy(&header, type.pbFormat, sizeof header);
+    if (!ReadFormatBlock(type, &header)) return {nullptr, true, false};
     const DWORD fourcc = header.bmiHeader.biCompression;
     IMorvaDecproc* wrapper = nullptr;
     if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
@@ -39,18 +37,12 @@ WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
     return {wrapper, true, false};
   }
   if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx) {
-    if (type.pbFormat == nullptr || type.cbFormat < sizeof(WORD)) return {nullptr, false, true};
     WORD tag;
-    std::memcpy(&tag, type.pbFormat, sizeof tag);
+    if (!ReadFormatBlock(type, &tag)) return {nullptr, false, true};
     IMorvaDecproc* wrapper = tag == WAVE_FORMAT_MPEG ? new (std::nothrow) CAudioDecproc_MPEGA : nullptr;
     return {wrapper, false, true};
   }
   return {nullptr, false, false};
-}
-
-IMorvaVideoSound* TakeReference(IMorvaVideoSound* sound) {
-  if (sound != nullptr) sound->AddRef();
-  return sound;
 }
 
 }  // namespace
@@ -73,8 +65,7 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
     reader = CreateBuiltInFileReader();
     if (reader == nullptr) return FailOpen(E_OUTOFMEMORY);
   }
-  demuxer_ = CreateMorvaDemuxerAvi(reader);
-  if (demuxer_ != nullptr) demuxer_->AddRef();
+  demuxer_ = WithReference(CreateMorvaDemuxerAvi(reader));
   const bool opened = demuxer_ != nullptr && SUCCEEDED(demuxer_->Open(request->path));
   reader->Release();
   if (demuxer_ == nullptr) return FailOpen(E_OUTOFMEMORY);
@@ -97,6 +88,7 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
     audioIndex_ = audioIndex;
     sound_ = sound;
   }
+  // Cannot fail here: a seek by time to 0 only empties the queues and rewinds every stream.
   SeekTo(0, MORVA_SEEK_TIME);
   SetStatus(MORVA_STATUS_STOPPED);
   return S_OK;
@@ -121,7 +113,7 @@ HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
       MediaTypeFree(&type);
       continue;
     }
-    auto* context = new (std::nothrow) StreamContext(this);
+    auto* context = new (std::nothrow) StreamContext;
     if (context == nullptr) {
       MediaTypeFree(&type);
       return E_OUTOFMEMORY;
@@ -158,14 +150,14 @@ HRESULT CMorvaPlayer::OpenStreams(int* videoIndex, int* audioIndex) {
 HRESULT CMorvaPlayer::OpenSound(IMorvaVideoSound* hostSound, const VideoInfo& info, IMorvaVideoSound** opened) {
   const int channels = static_cast<int>(info.audioChannels);
   const int rate = static_cast<int>(info.audioSamplesPerSecond);
-  IMorvaVideoSound* sound = TakeReference(hostSound);
+  IMorvaVideoSound* sound = WithReference(hostSound);
   if (sound == nullptr) sound = channels < 1 ? CreateSilentSoundOutput() : CreateDirectSoundOutput();
   IMorvaVideoSoundCB* callback = channels != 0 ? static_cast<IMorvaVideoSoundCB*>(this) : nullptr;
   if (sound != nullptr && SUCCEEDED(sound->Open(channels, rate, callback))) {
     *opened = sound;
     return S_OK;
   }
-  if (sound != nullptr) sound->Release();
+  SafeRelease(&sound);
   sound = CreateSilentSoundOutput();
   if (sound == nullptr) return E_OUTOFMEMORY;
   const HRESULT result = sound->Open(channels, rate, static_cast<IMorvaVideoSoundCB*>(this));

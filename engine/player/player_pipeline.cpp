@@ -90,6 +90,7 @@ HRESULT CMorvaPlayer::ReadOnePacket() {
     return S_OK;
   }
   packet->owner = FindStream(packet->stream);
+  // Not a failure of the step: a stream without a context is skipped, and an unqueued packet is freed, one chunk lost.
   QueuePacket(packet);
   return S_OK;
 }

@@ -1,9 +1,7 @@
 #include "engine/player/stream_context.h"
 
-#include <cstring>
-
+#include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
-#include "engine/player/media_subtypes.h"
 #include "platform/memory.h"
 
 namespace {
@@ -12,9 +10,7 @@ namespace {
 // block counts its missing bytes as 0.
 HRESULT BuildVideoOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
   VIDEOINFOHEADER header{};
-  if (input.pbFormat != nullptr) {
-    std::memcpy(&header, input.pbFormat, input.cbFormat < sizeof header ? input.cbFormat : sizeof header);
-  }
+  ReadFormatBlock(input, &header);
   header.bmiHeader.biCompression = FOURCC_YV12;
   output->majortype = MEDIATYPE_Video;
   output->subtype = MEDIASUBTYPE_YV12;
@@ -26,9 +22,7 @@ HRESULT BuildVideoOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
 
 HRESULT BuildAudioOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
   WAVEFORMATEX source{};
-  if (input.pbFormat != nullptr) {
-    std::memcpy(&source, input.pbFormat, input.cbFormat < sizeof source ? input.cbFormat : sizeof source);
-  }
+  ReadFormatBlock(input, &source);
   WAVEFORMATEX pcm{};
   pcm.wFormatTag = WAVE_FORMAT_PCM;
   pcm.nChannels = source.nChannels;
@@ -46,12 +40,12 @@ HRESULT BuildAudioOutput(const AM_MEDIA_TYPE& input, AM_MEDIA_TYPE* output) {
 
 }  // namespace
 
-StreamContext::StreamContext(CMorvaPlayer* owner) : mediaType(MediaTypeEmpty()), player(owner) {
+StreamContext::StreamContext() : mediaType(MediaTypeEmpty()) {
   InitializeCriticalSection(&lock);
 }
 
 StreamContext::~StreamContext() {
-  if (decoder != nullptr) decoder->Release();
+  SafeRelease(&decoder);
   FreeQueued();
   MediaTypeFree(&mediaType);
   DeleteCriticalSection(&lock);

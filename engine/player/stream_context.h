@@ -8,8 +8,6 @@
 #include "engine/player/morva_decproc.h"
 #include "engine/player/record_list.h"
 
-class CMorvaPlayer;
-
 // One decoded picture (YV12) or run of 16-bit PCM. Times are relative to
 // the seek base, never negative, with their low 8 bits clear.
 struct DecodedFrame {
@@ -24,7 +22,7 @@ struct DecodedFrame {
 };
 
 struct StreamContext {
-  explicit StreamContext(CMorvaPlayer* owner);
+  StreamContext();
   ~StreamContext();
   StreamContext(const StreamContext&) = delete;
   StreamContext& operator=(const StreamContext&) = delete;
@@ -55,7 +53,6 @@ struct StreamContext {
   int streamNumber = -1;
   AM_MEDIA_TYPE mediaType;
   BOOL active = FALSE;
-  CMorvaPlayer* player;
   int pendingCount = 0;
   int pendingLimit = 0;
   IMorvaDecproc* decoder = nullptr;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
-#include "engine/player/media_subtypes.h"
+#include "platform/media_records.h"
 #include "platform/memory.h"
 
 namespace {
@@ -58,9 +59,8 @@ template <class Decoder, CoreComponentFactory CoreComponentTable::*Entry>
 HRESULT CVideoDecprocOver<Decoder, Entry>::SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) {
   if (FAILED(CVideoDecproc::SetMediaTypes(input, output))) return E_FAIL;
   const AM_MEDIA_TYPE& kept = Output();
-  if (kept.pbFormat == nullptr || kept.cbFormat < sizeof(VIDEOINFOHEADER)) return E_FAIL;
   VIDEOINFOHEADER header;
-  std::memcpy(&header, kept.pbFormat, sizeof header);
+  if (!ReadFormatBlock(kept, &header)) return E_FAIL;
   const FrameSize size{header.bmiHeader.biWidth, header.bmiHeader.biHeight};
 
   const CoreComponentTable* table = GetCoreComponentTable();

@@ -34,7 +34,7 @@ class CVideoDecproc : public CDecproc {
 template <class Decoder, CoreComponentFactory CoreComponentTable::*Entry>
 class CVideoDecprocOver : public CVideoDecproc {
  public:
-  ~CVideoDecprocOver() override { ReleaseComponent(&component_); }
+  ~CVideoDecprocOver() override { SafeRelease(&component_); }
 
   HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
   HRESULT STDMETHODCALLTYPE Reset() override;

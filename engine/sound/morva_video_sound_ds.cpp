@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/com_references.h"
 #include "engine/sound/sound_outputs.h"
 #include "engine/sound/sound_volume.h"
 #include "platform/module.h"
@@ -12,19 +13,12 @@
 
 namespace {
 
-constexpr WCHAR kWindowClass[] = u"CMorvaVideoSound_DS";
+constexpr WCHAR kWindowClass[] = TEXT("CMorvaVideoSound_DS");
 constexpr DWORD kSecondaryFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME;
 constexpr int kBufferMs = 200;
 constexpr int kStartThresholdMs = 20;
 constexpr DWORD kTurnWaitMs = 2;
 constexpr LONGLONG kUnitsPerSecond = 10000000;
-
-template <class Interface>
-void ReleaseAndClear(Interface*& object) {
-  if (object == nullptr) return;
-  object->Release();
-  object = nullptr;
-}
 
 }  // namespace
 
@@ -36,51 +30,10 @@ CMorvaVideoSound_DS::~CMorvaVideoSound_DS() { Close(); }
 
 HRESULT CMorvaVideoSound_DS::Open(int channels, int samplesPerSecond, IMorvaVideoSoundCB* callback) {
   Close();
-  instance_ = GetModuleHandleW(nullptr);
-  if (instance_ == nullptr) {
+  const HRESULT created = CreateOutput(channels, samplesPerSecond);
+  if (FAILED(created)) {
     Close();
-    return E_FAIL;
-  }
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.lpszClassName = kWindowClass;
-  // Another output may have registered it already.
-  RegisterClassW(&windowClass);
-
-  // The feeder writes whole units of whole frames into a buffer that holds
-  // at least one unit; anything else is left to the silent output.
-  const LONGLONG bytesPerSecond = static_cast<LONGLONG>(channels) * samplesPerSecond * 2;
-  if (channels < 1 || samplesPerSecond < 1 || bytesPerSecond > INT_MAX) {
-    Close();
-    return E_FAIL;
-  }
-  const int frameBytes = channels * 2;
-  bufferBytes_ = MulDiv(static_cast<int>(bytesPerSecond), kBufferMs, 1000);
-  startThreshold_ = MulDiv(static_cast<int>(bytesPerSecond), kStartThresholdMs, 1000);
-  if (bufferBytes_ < kUnitBytes || kUnitBytes % frameBytes != 0) {
-    Close();
-    return E_FAIL;
-  }
-
-  window_ = CreateWindowExW(0, kWindowClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
-  if (window_ == nullptr) {
-    Close();
-    return E_FAIL;
-  }
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = static_cast<WORD>(channels);
-  format.nSamplesPerSec = static_cast<DWORD>(samplesPerSecond);
-  format.nAvgBytesPerSec = static_cast<DWORD>(bytesPerSecond);
-  format.nBlockAlign = static_cast<WORD>(frameBytes);
-  format.wBitsPerSample = 16;
-  if (const HRESULT opened = OpenDevice(format); FAILED(opened)) {
-    Close();
-    return opened;
-  }
-  if (!feeder_.Create(&ThreadEntry, this)) {
-    Close();
-    return E_FAIL;
+    return created;
   }
   {
     XAutoLock lock(&lock_);
@@ -92,6 +45,38 @@ HRESULT CMorvaVideoSound_DS::Open(int channels, int samplesPerSecond, IMorvaVide
   }
   feeder_.Resume();
   return S_OK;
+}
+
+HRESULT CMorvaVideoSound_DS::CreateOutput(int channels, int samplesPerSecond) {
+  instance_ = GetModuleHandleW(nullptr);
+  if (instance_ == nullptr) return E_FAIL;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = kWindowClass;
+  // Another output may have registered it already.
+  RegisterClassW(&windowClass);
+
+  // The feeder writes whole units of whole frames into a buffer that holds
+  // at least one unit; anything else is left to the silent output.
+  const LONGLONG bytesPerSecond = static_cast<LONGLONG>(channels) * samplesPerSecond * 2;
+  if (channels < 1 || samplesPerSecond < 1 || bytesPerSecond > INT_MAX) return E_FAIL;
+  const int frameBytes = channels * 2;
+  bufferBytes_ = MulDiv(static_cast<int>(bytesPerSecond), kBufferMs, 1000);
+  startThreshold_ = MulDiv(static_cast<int>(bytesPerSecond), kStartThresholdMs, 1000);
+  if (bufferBytes_ < kUnitBytes || kUnitBytes % frameBytes != 0) return E_FAIL;
+
+  window_ = CreateWindowExW(0, kWindowClass, TEXT(""), 0, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
+  if (window_ == nullptr) return E_FAIL;
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = static_cast<WORD>(channels);
+  format.nSamplesPerSec = static_cast<DWORD>(samplesPerSecond);
+  format.nAvgBytesPerSec = static_cast<DWORD>(bytesPerSecond);
+  format.nBlockAlign = static_cast<WORD>(frameBytes);
+  format.wBitsPerSample = 16;
+  const HRESULT opened = OpenDevice(format);
+  if (FAILED(opened)) return opened;
+  return feeder_.Create(&ThreadEntry, this) ? S_OK : E_FAIL;
 }
 
 HRESULT CMorvaVideoSound_DS::OpenDevice(const WAVEFORMATEX& format) {
@@ -119,9 +104,9 @@ HRESULT CMorvaVideoSound_DS::OpenDevice(const WAVEFORMATEX& format) {
 
 HRESULT CMorvaVideoSound_DS::Close() {
   feeder_.End();
-  ReleaseAndClear(secondary_);
-  ReleaseAndClear(primary_);
-  ReleaseAndClear(device_);
+  SafeRelease(&secondary_);
+  SafeRelease(&primary_);
+  SafeRelease(&device_);
   if (window_ != nullptr) {
     DestroyWindow(window_);
     window_ = nullptr;

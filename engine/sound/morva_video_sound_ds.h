@@ -26,6 +26,9 @@ class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
   HRESULT STDMETHODCALLTYPE SetVolume(int volume) override;
 
  private:
+  // The window, the device, its buffers and the feeder thread (not yet
+  // running); Close undoes whatever a failure leaves made.
+  HRESULT CreateOutput(int channels, int samplesPerSecond);
   HRESULT OpenDevice(const WAVEFORMATEX& format);
   void ClearQueue();
 

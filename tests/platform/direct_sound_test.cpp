@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sound_gain.h"
+#include "platform/test_hooks.h"
 #include "support/disk_audio.h"
 
 namespace {

@@ -162,11 +162,6 @@ TEST(InterlockedTest, ReturnsTheNewValueOrThePreviousOne) {
   EXPECT_EQ(InterlockedDecrement(&value), 5);
   EXPECT_EQ(InterlockedExchange(&value, 9), 5);
   EXPECT_EQ(value, 9);
-  int a = 0;
-  int b = 0;
-  void* volatile pointer = &a;
-  EXPECT_EQ(InterlockedExchangePointer(&pointer, &b), &a);
-  EXPECT_EQ(pointer, &b);
 }
 
 TEST(PerformanceCounterTest, AdvancesAtItsFrequency) {

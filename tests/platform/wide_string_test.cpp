@@ -9,7 +9,8 @@ TEST(WideStringTest, RoundTripsEveryPlane) {
   const std::u16string wide = Utf8ToWide(utf8);
   EXPECT_EQ(wide, (std::u16string{u'a', 0x00E9, 0x20AC, 0xD83C, 0xDFAC}));
   EXPECT_EQ(WideToUtf8(wide.c_str()), utf8);
-  EXPECT_EQ(WideLength(wide.c_str()), 5u);
+  EXPECT_EQ(lstrlenW(wide.c_str()), 5);
+  EXPECT_EQ(lstrlenW(nullptr), 0);
 }
 
 TEST(WideStringTest, MalformedInputBecomesReplacementCharacters) {

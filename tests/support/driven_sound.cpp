@@ -1,9 +1,9 @@
 #include "driven_sound.h"
 
-ULONG DrivenSound::AddRef() { return static_cast<ULONG>(__atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST)); }
+ULONG DrivenSound::AddRef() { return static_cast<ULONG>(++references_); }
 
 // Tests own the object; the count only shows who holds it.
-ULONG DrivenSound::Release() { return static_cast<ULONG>(__atomic_sub_fetch(&references_, 1, __ATOMIC_SEQ_CST)); }
+ULONG DrivenSound::Release() { return static_cast<ULONG>(--references_); }
 
 void DrivenSound::Record(std::string call) { calls_.push_back(std::move(call)); }
 

@@ -3,6 +3,7 @@
 // real output's thread does, and records every call made on it.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,12 +32,12 @@ class DrivenSound final : public IMorvaVideoSound {
   void FailOpen(bool fail, HRESULT result = E_FAIL);
   std::vector<std::string> Calls();
   int Channels();
-  LONG References() const { return __atomic_load_n(&references_, __ATOMIC_SEQ_CST); }
+  LONG References() const { return references_.load(); }
 
  private:
   void Record(std::string call);
 
-  LONG volatile references_ = 0;
+  std::atomic<LONG> references_{0};
   std::recursive_mutex lock_;
   IMorvaVideoSoundCB* callback_ = nullptr;
   int channels_ = 0;

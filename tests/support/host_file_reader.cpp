@@ -4,12 +4,10 @@
 
 HostFileReader::~HostFileReader() { Close(); }
 
-ULONG HostFileReader::AddRef() { return static_cast<ULONG>(__atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST)); }
+ULONG HostFileReader::AddRef() { return static_cast<ULONG>(++references_); }
 
 // Tests own the object; the count only shows who holds it.
-ULONG HostFileReader::Release() {
-  return static_cast<ULONG>(__atomic_sub_fetch(&references_, 1, __ATOMIC_SEQ_CST));
-}
+ULONG HostFileReader::Release() { return static_cast<ULONG>(--references_); }
 
 HRESULT HostFileReader::Open(const WCHAR* path) {
   Close();
@@ -24,7 +22,7 @@ void HostFileReader::Close() {
 
 int HostFileReader::Read(void* buffer, int bytes) {
   if (file_ == nullptr || bytes <= 0) return 0;
-  __atomic_add_fetch(&reads_, 1, __ATOMIC_SEQ_CST);
+  ++reads_;
   return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(bytes), file_));
 }
 

@@ -2,6 +2,7 @@
 // show that the library reads through the host's reader.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 
 #include "engine/morvavid.h"
@@ -21,11 +22,11 @@ class HostFileReader final : public IMorvaVideoFileReader {
   LONGLONG STDMETHODCALLTYPE GetPosition() override;
   LONGLONG STDMETHODCALLTYPE GetSize() override;
 
-  LONG References() const { return __atomic_load_n(&references_, __ATOMIC_SEQ_CST); }
-  long Reads() const { return __atomic_load_n(&reads_, __ATOMIC_SEQ_CST); }
+  LONG References() const { return references_.load(); }
+  long Reads() const { return reads_.load(); }
 
  private:
-  LONG volatile references_ = 0;
-  long reads_ = 0;
+  std::atomic<LONG> references_{0};
+  std::atomic<long> reads_{0};
   std::FILE* file_ = nullptr;
 };

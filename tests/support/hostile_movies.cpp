@@ -1,6 +1,6 @@
 #include "support/hostile_movies.h"
 
-#include "engine/player/media_subtypes.h"
+#include "platform/media_records.h"
 #include "support/avi_fixtures.h"
 #include "support/avi_writer.h"
 

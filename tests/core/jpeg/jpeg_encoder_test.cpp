@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/jpeg/jpeg_encoder.h"
+#include "engine/base/com_references.h"
 #include "engine/base/x_unknown.h"
 #include "jpeg_test_support.h"
 #include "support/interface_answers.h"
@@ -14,12 +15,8 @@
 namespace {
 
 struct EncoderHandle {
-  EncoderHandle() : encoder(static_cast<IJpegEncoder*>(CreateJpegEncoder(CORE_COMPONENT_VERSION))) {
-    if (encoder != nullptr) encoder->AddRef();
-  }
-  ~EncoderHandle() {
-    if (encoder != nullptr) encoder->Release();
-  }
+  EncoderHandle() : encoder(WithReference(static_cast<IJpegEncoder*>(CreateJpegEncoder(CORE_COMPONENT_VERSION)))) {}
+  ~EncoderHandle() { SafeRelease(&encoder); }
   IJpegEncoder* encoder;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/video/color_converter.h"
 #include "core/video/color_converter_routines.h"
+#include "engine/base/com_references.h"
 
 class ColorConverterTest : public ::testing::Test {
  protected:
@@ -17,9 +18,7 @@ class ColorConverterTest : public ::testing::Test {
     ASSERT_NE(converter_, nullptr);
     converter_->AddRef();
   }
-  void TearDown() override {
-    if (converter_ != nullptr) converter_->Release();
-  }
+  void TearDown() override { SafeRelease(&converter_); }
 
   IColorConverter* converter_ = nullptr;
 };

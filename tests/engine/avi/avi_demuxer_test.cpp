@@ -2,7 +2,6 @@
 
 #include "avi_test_streams.h"
 #include "demuxer_harness.h"
-#include "engine/avi/avi_media_guids.h"
 #include "engine/base/media_type.h"
 #include "platform/memory.h"
 
@@ -252,9 +251,9 @@ TEST(AviDemuxerTest, MediaTypesOfVideoStreams) {
   };
   GUID mpg1;
   MakeFourCCGuid(&mpg1, MAKEFOURCC('M', 'P', 'G', '1'));
-  for (const Case& c : {Case{MAKEFOURCC('M', 'P', 'G', '1'), 24, mpg1}, Case{0, 1, kMediaSubtypeRgb1},
-                        Case{0, 4, kMediaSubtypeRgb4}, Case{3, 8, kMediaSubtypeRgb8}, Case{0, 16, kMediaSubtypeRgb565},
-                        Case{0, 24, kMediaSubtypeRgb24}, Case{3, 32, kMediaSubtypeArgb32}, Case{0, 12, kGuidNull}}) {
+  for (const Case& c : {Case{MAKEFOURCC('M', 'P', 'G', '1'), 24, mpg1}, Case{0, 1, MEDIASUBTYPE_RGB1},
+                        Case{0, 4, MEDIASUBTYPE_RGB4}, Case{3, 8, MEDIASUBTYPE_RGB8}, Case{0, 16, MEDIASUBTYPE_RGB565},
+                        Case{0, 24, MEDIASUBTYPE_RGB24}, Case{3, 32, MEDIASUBTYPE_ARGB32}, Case{0, 12, GUID_NULL}}) {
     AviTestStream video = TestVideo(2, 1000);
     video.format = BitmapFormat(32, 16, c.compression, c.bits) + "pal";
     video.scale = 1001;
@@ -299,8 +298,8 @@ TEST(AviDemuxerTest, MediaTypesOfAudioAndOtherStreams) {
 
   mt = {};
   ASSERT_EQ(h.demuxer().GetMediaType(1, &mt), S_OK);
-  EXPECT_EQ(mt.majortype, kMediaTypeText);
-  EXPECT_EQ(mt.formattype, kFormatNone);
+  EXPECT_EQ(mt.majortype, MEDIATYPE_Text);
+  EXPECT_EQ(mt.formattype, FORMAT_None);
   EXPECT_EQ(mt.lSampleSize, 0x100000u);
   EXPECT_EQ(mt.cbFormat, 0u);
 
@@ -310,7 +309,7 @@ TEST(AviDemuxerTest, MediaTypesOfAudioAndOtherStreams) {
   EXPECT_EQ(beyond.bFixedSizeSamples, TRUE);
   EXPECT_EQ(beyond.lSampleSize, 1u);
   EXPECT_EQ(beyond.pbFormat, nullptr);
-  EXPECT_EQ(beyond.majortype, kGuidNull);
+  EXPECT_EQ(beyond.majortype, GUID_NULL);
   EXPECT_EQ(h.demuxer().GetMediaType(-1, &beyond), E_FAIL);
 }
 
@@ -394,7 +393,7 @@ TEST(AviDemuxerTest, MidiAndTextTypesKeepTheCallersFormatAndOtherKindsAreLeftAlo
     GUID majortype;
     ULONG sampleSize;
   };
-  const Case cases[] = {{kMediaTypeMidi, 0x100000}, {kMediaTypeText, 15}};
+  const Case cases[] = {{MEDIATYPE_Midi, 0x100000}, {MEDIATYPE_Text, 15}};
   for (int s = 0; s < 2; ++s) {
     AM_MEDIA_TYPE mt{};
     mt.subtype = MEDIATYPE_Video;
@@ -403,8 +402,8 @@ TEST(AviDemuxerTest, MidiAndTextTypesKeepTheCallersFormatAndOtherKindsAreLeftAlo
     mt.bTemporalCompression = 3;
     ASSERT_EQ(h.demuxer().GetMediaType(s, &mt), S_OK);
     EXPECT_EQ(mt.majortype, cases[s].majortype) << s;
-    EXPECT_EQ(mt.subtype, kGuidNull) << s;
-    EXPECT_EQ(mt.formattype, kFormatNone) << s;
+    EXPECT_EQ(mt.subtype, GUID_NULL) << s;
+    EXPECT_EQ(mt.formattype, FORMAT_None) << s;
     EXPECT_EQ(mt.lSampleSize, cases[s].sampleSize) << s;
     EXPECT_EQ(mt.bFixedSizeSamples, TRUE) << s;
     EXPECT_EQ(mt.bTemporalCompression, 3) << s;

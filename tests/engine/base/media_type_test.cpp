@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/test_hooks.h"
+
 namespace {
 
 // Task allocations fail for the life of the guard.
@@ -137,6 +139,22 @@ TEST(MediaTypeTest, AllocFormatOfZeroLeavesNoBlock) {
   EXPECT_TRUE(MediaTypeSetFormat(&type, 0, nullptr));
 }
 
+TEST(ReadFormatBlockTest, CopiesWhatTheBlockHoldsAndSaysWhetherItWasWhole) {
+  struct Case {
+    ULONG size;
+    bool whole;
+    DWORD expected;  // read over 0xAAAAAAAA
+  };
+  const Case cases[] = {{0, false, 0xAAAAAAAA}, {2, false, 0xAAAA0201}, {4, true, 0x04030201}, {6, true, 0x04030201}};
+  for (const Case& c : cases) {
+    AM_MEDIA_TYPE type = TypeWithFormat("\x01\x02\x03\x04\x05\x06", c.size);
+    DWORD record = 0xAAAAAAAA;
+    EXPECT_EQ(ReadFormatBlock(type, &record), c.whole) << c.size;
+    EXPECT_EQ(record, c.expected) << c.size;
+    MediaTypeFree(&type);
+  }
+}
+
 TEST(MakeFourCCGuidTest, BuildsTheSubtypeOfAFourCCOrAWaveTag) {
   struct Case {
     DWORD value;
@@ -145,6 +163,10 @@ TEST(MakeFourCCGuidTest, BuildsTheSubtypeOfAFourCCOrAWaveTag) {
   const Case cases[] = {
       {MAKEFOURCC('Y', 'V', '1', '2'), {0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}}},
       {0x50, {0x00000050, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}}},
+      // The published subtypes of this kind are the builder's results.
+      {MAKEFOURCC('Y', 'U', 'Y', '2'), MEDIASUBTYPE_YUY2},
+      {FOURCC_YV12, MEDIASUBTYPE_YV12},
+      {WAVE_FORMAT_PCM, MEDIASUBTYPE_PCM},
   };
   for (const Case& c : cases) {
     GUID guid;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/base/com_references.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "engine/morvavid_main.h"
 #include "platform/module.h"
 
@@ -47,7 +49,7 @@ TEST_F(ModuleStartup, AttachBuildsTheTableAndDetachFreesIt) {
 HRESULT CreateAndRelease() {
   IMorvaVideo2* object = nullptr;
   const HRESULT result = CreateMorvavidMain(MORVA_VIDEO2_VERSION, &object, nullptr, nullptr);
-  if (object != nullptr) object->Release();
+  SafeRelease(&object);
   return result;
 }
 

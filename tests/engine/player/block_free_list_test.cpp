@@ -53,7 +53,7 @@ DecodedFrame* PictureOf(StreamContext& context, int bytes, LONGLONG start) {
 TEST(BlockFreeListTest, ASeekAndTheHostGiveAPictureStreamsBlocksBack) {
   for (const bool recycles : {true, false}) {
     SCOPED_TRACE(recycles);
-    StreamContext context(nullptr);
+    StreamContext context;
     context.recyclesBlocks = recycles;
     for (int i = 0; i < 4; ++i) ASSERT_EQ(context.PushFrame(PictureOf(context, 4096, i * 256)), S_OK);
     DecodedFrame* slot = nullptr;

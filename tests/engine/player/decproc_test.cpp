@@ -5,6 +5,7 @@
 
 #include "core/table/core_component_table_filling.h"
 #include "engine/base/module_startup.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "engine/player/audio_decproc.h"
 #include "engine/player/video_decproc.h"
 #include "fake_components.h"
@@ -57,9 +58,11 @@ TEST_F(DecprocTest, VideoWrappersServeOnlyTheListedOutputSubtypes) {
     GUID subtype;
     HRESULT expected;
   };
-  const Case cases[] = {{MEDIASUBTYPE_YV12, S_OK},  {MEDIASUBTYPE_YUY2, S_OK},   {MEDIASUBTYPE_RGB32, S_OK},
+  GUID i420;
+  MakeFourCCGuid(&i420, MAKEFOURCC('I', '4', '2', '0'));
+  const Case cases[] = {{MEDIASUBTYPE_YV12, S_OK},   {MEDIASUBTYPE_YUY2, S_OK},   {MEDIASUBTYPE_RGB32, S_OK},
                         {MEDIASUBTYPE_RGB565, S_OK}, {MEDIASUBTYPE_RGB555, S_OK}, {MEDIASUBTYPE_RGB24, E_FAIL},
-                        {FourCCSubtype(MAKEFOURCC('I', '4', '2', '0')), E_FAIL}};
+                        {i420, E_FAIL}};
   TypeHolder input(VideoType(FOURCC_MPG1, 32, 16));
   for (const Case& c : cases) {
     TypeHolder output(VideoType(FOURCC_YV12, 32, 16, c.subtype));

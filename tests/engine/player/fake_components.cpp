@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/base/module_startup.h"
+#include "engine/base/module_startup_test_hooks.h"
 #include "engine/player/decproc.h"
 
 namespace {

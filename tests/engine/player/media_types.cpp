@@ -3,7 +3,8 @@
 AM_MEDIA_TYPE VideoType(DWORD fourcc, int width, int height, const GUID& subtype) {
   AM_MEDIA_TYPE type = MediaTypeEmpty();
   type.majortype = MEDIATYPE_Video;
-  type.subtype = subtype == GUID{} ? FourCCSubtype(fourcc) : subtype;
+  type.subtype = subtype;
+  if (subtype == GUID_NULL) MakeFourCCGuid(&type.subtype, fourcc);
   type.formattype = FORMAT_VideoInfo;
   VIDEOINFOHEADER header{};
   header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -17,7 +18,7 @@ AM_MEDIA_TYPE VideoType(DWORD fourcc, int width, int height, const GUID& subtype
 AM_MEDIA_TYPE AudioType(WORD tag, int channels, int rate) {
   AM_MEDIA_TYPE type = MediaTypeEmpty();
   type.majortype = MEDIATYPE_Audio;
-  type.subtype = FourCCSubtype(tag);
+  MakeFourCCGuid(&type.subtype, tag);
   type.formattype = FORMAT_WaveFormatEx;
   WAVEFORMATEX format{};
   format.wFormatTag = tag;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/com_references.h"
 #include "engine/base/x_unknown.h"
 #include "engine/morvavid_main.h"
 #include "fake_components.h"
@@ -54,8 +55,7 @@ class PlayerTest : public ::testing::Test {
     liveAtStart_ = XBaseObject::LiveObjectCount();
   }
   void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    object_ = nullptr;
+    SafeRelease(&object_);
     for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
     EXPECT_EQ(XBaseObject::LiveObjectCount(), liveAtStart_);
     EXPECT_EQ(sound_.References(), 0);

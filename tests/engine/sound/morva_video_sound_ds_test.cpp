@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/sound/sound_outputs.h"
+#include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "sound_test_support.h"
 #include "support/disk_audio.h"
