@@ -51,19 +51,18 @@ void AppendSamples(const AVFrame& frame, Bytes* pcm) {
 // Decodes a stream of MPEG audio frames with libavcodec, frame by frame.
 Bytes Decode(const Bytes& stream) {
   Bytes pcm;
+  const std::vector<Bytes> frames = SplitMpegAudioFrames(stream);
   MpegAudioHeader header;
-  if (stream.size() < 4 || !ParseMpegAudioHeader(stream.data(), &header)) return pcm;
+  if (frames.empty() || !ParseMpegAudioHeader(frames[0].data(), &header)) return pcm;
   const AVCodecID id = header.layer == 1 ? AV_CODEC_ID_MP1 : (header.layer == 2 ? AV_CODEC_ID_MP2 : AV_CODEC_ID_MP3);
   const AVCodec* codec = avcodec_find_decoder(id);
   AVCodecContext* c = avcodec_alloc_context3(codec);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   if (avcodec_open2(c, codec, nullptr) == 0) {
-    for (std::size_t at = 0; at + 4 <= stream.size() && ParseMpegAudioHeader(&stream[at], &header);) {
-      const auto bytes = static_cast<std::size_t>(header.frameBytes);
-      if (at + bytes > stream.size() || av_new_packet(packet, header.frameBytes) < 0) break;
-      std::memcpy(packet->data, &stream[at], bytes);
-      at += bytes;
+    for (const Bytes& bytes : frames) {
+      if (av_new_packet(packet, static_cast<int>(bytes.size())) < 0) break;
+      std::memcpy(packet->data, bytes.data(), bytes.size());
       if (avcodec_send_packet(c, packet) == 0) {
         while (avcodec_receive_frame(c, frame) == 0) AppendSamples(*frame, &pcm);
       }

@@ -22,6 +22,8 @@ extern "C" {
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +36,7 @@ extern "C" {
 #include "platform/memory.h"
 #include "platform/module.h"
 #include "platform/wide_string.h"
+#include "tests/core/codec/codec_fixtures.h"
 
 namespace {
 
@@ -53,37 +56,26 @@ constexpr Movie kThroughputMovies[] = {
     {1920, 1080, false, false, 4},       {640, 480, true, false, 8, false},   {1920, 1080, true, false, 4, false}};
 constexpr Movie kSeekMovies[] = {{640, 480, true, false, 30}, {640, 480, true, true, 30}};
 
-std::string Folder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr ? folder : "/tmp";
-}
-
 // Made once per run with the ffmpeg program from moving colour bars:
 // MPEG-1 with a picture group of 12 and two B pictures, or VP8 with a key
 // frame every 2 s; MP2 audio.
 const std::string& MoviePath(const Movie& movie) {
-  static std::string paths[std::size(kThroughputMovies) + std::size(kSeekMovies)];
-  const std::string name = std::to_string(movie.width) + "x" + std::to_string(movie.height) + "-" +
-                           std::to_string(movie.seconds) + "s" + (movie.vp8 ? "-vp8" : "-mpeg1") +
+  static std::map<std::string, std::string> made;  // by name
+  const std::string size = std::to_string(movie.width) + "x" + std::to_string(movie.height);
+  const std::string duration = std::to_string(movie.seconds);
+  const std::string name = size + "-" + duration + "s" + (movie.vp8 ? "-vp8" : "-mpeg1") +
                            (movie.audio ? "-mp2" : "") + (movie.grain ? "" : "-plain");
-  const std::string wanted = Folder() + "/morva-player-bench-" + name + ".avi";
-  for (std::string& path : paths) {
-    if (path == wanted) return path;
-    if (!path.empty()) continue;
-    path = wanted;
-    const std::string size = std::to_string(movie.width) + "x" + std::to_string(movie.height);
-    const std::string duration = std::to_string(movie.seconds);
-    std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-                          ":rate=25:duration=" + duration + (movie.grain ? ",noise=alls=10:allf=t" : "");
-    if (movie.audio) command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration;
-    command += movie.vp8 ? " -c:v libvpx -deadline realtime -cpu-used 8 -b:v 2M -g 50"
+  const auto [entry, fresh] = made.try_emplace(
+      name, (std::filesystem::temp_directory_path() / ("morva-player-bench-" + name + ".avi")).string());
+  if (!fresh) return entry->second;
+  std::string arguments = "-f lavfi -i testsrc2=size=" + size + ":rate=25:duration=" + duration +
+                          (movie.grain ? ",noise=alls=10:allf=t" : "");
+  if (movie.audio) arguments += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration;
+  arguments += movie.vp8 ? " -c:v libvpx -deadline realtime -cpu-used 8 -b:v 2M -g 50"
                          : " -c:v mpeg1video -vtag MPG1 -q:v 4 -g 12 -bf 2";
-    if (movie.audio) command += " -c:a mp2 -b:a 192k -ac 2";
-    command += " " + path;
-    if (std::system(command.c_str()) != 0) std::abort();
-    return path;
-  }
-  std::abort();
+  if (movie.audio) arguments += " -c:a mp2 -b:a 192k -ac 2";
+  if (!RunFfmpeg(arguments + " " + entry->second)) std::abort();
+  return entry->second;
 }
 
 double ProcessCpuSeconds() {
@@ -353,10 +345,7 @@ class PeerPlayer {
   void SeekToPicture(LONGLONG time) {
     const AVStream* stream = format_->streams[video_];
     const LONGLONG target = av_rescale_q(time, AVRational{1, 10000000}, stream->time_base);
-    if (av_seek_frame(format_, video_, target, AVSEEK_FLAG_BACKWARD) < 0) std::abort();
-    for (AVCodecContext* context : contexts_) {
-      if (context != nullptr) avcodec_flush_buffers(context);
-    }
+    SeekBack(target);
     bool shown = false;
     while (!shown && av_read_frame(format_, packet_) >= 0) {
       shown = DecodePacket(target) > 0;
@@ -364,14 +353,18 @@ class PeerPlayer {
     }
   }
 
-  void Rewind() {
-    if (av_seek_frame(format_, video_, 0, AVSEEK_FLAG_BACKWARD) < 0) std::abort();
+  void Rewind() { SeekBack(0); }
+
+ private:
+  // To the key frame at or before `target` (the video stream's time base),
+  // with every decoder emptied.
+  void SeekBack(int64_t target) {
+    if (av_seek_frame(format_, video_, target, AVSEEK_FLAG_BACKWARD) < 0) std::abort();
     for (AVCodecContext* context : contexts_) {
       if (context != nullptr) avcodec_flush_buffers(context);
     }
   }
 
- private:
   // The pictures converted; with a target, only those ending after it.
   int DecodePacket(LONGLONG target) {
     const int s = packet_->stream_index;

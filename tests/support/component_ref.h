@@ -18,3 +18,12 @@ ComponentRef<Interface> MakeComponent(CoreComponentFactory factory) {
   if (component != nullptr) component->AddRef();
   return ComponentRef<Interface>(component);
 }
+
+// The component made and initialised with `settings`; empty when it cannot
+// be made or refuses them.
+template <class Interface, class Settings>
+ComponentRef<Interface> MakeInitialisedComponent(CoreComponentFactory factory, const Settings& settings) {
+  ComponentRef<Interface> component = MakeComponent<Interface>(factory);
+  if (component && component->Init(&settings) != S_OK) component.reset();
+  return component;
+}

@@ -16,10 +16,7 @@ constexpr int kMaxFramePcm = 1152 * 2 * 2;
 constexpr int kStereo44kLayer2Pcm = 1152 * 2 * 2;
 
 ComponentRef<IAudioDecoder_MPEGA> MakeDecoder() {
-  auto decoder = MakeComponent<IAudioDecoder_MPEGA>(CreateAudioDecoder_MPEGA);
-  const AudioStreamInfo info{44100, 2};
-  if (decoder && decoder->Init(&info) != S_OK) decoder.reset();
-  return decoder;
+  return MakeInitialisedComponent<IAudioDecoder_MPEGA>(CreateAudioDecoder_MPEGA, AudioStreamInfo{44100, 2});
 }
 
 struct Call {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kWidth = 64;  // the fixtures' pictures
 constexpr int kHeight = 48;
+constexpr FrameSize kFixtureSize{kWidth, kHeight};
 
 struct DeclaredSize {
   unsigned width;
@@ -24,20 +25,12 @@ HRESULT Decode(Decoder& decoder, const std::string& packet, VideoFrameDesc* fram
   return decoder.Decode(reinterpret_cast<const BYTE*>(packet.data()), static_cast<int>(packet.size()), frame);
 }
 
-template <class Decoder>
-ComponentRef<Decoder> MakeDecoder(CoreComponentFactory factory, int width, int height) {
-  auto decoder = MakeComponent<Decoder>(factory);
-  const FrameSize size{width, height};
-  if (decoder && decoder->Init(&size) != S_OK) decoder.reset();
-  return decoder;
-}
-
 // Decoding the hostile key frame would leave libvpx at its size, so the
 // inter frame after it would come out at that size or not at all.
 TEST(HostilePictureSizes, Vp8KeyFramesDeclaringAnotherSizeAreRefusedAndDecodingGoesOn) {
   const std::vector<std::string> pictures = FixturePictures("vp8_mp2");
   ASSERT_GE(pictures.size(), 2u);
-  auto decoder = MakeDecoder<IVideoDecoder_VP80>(CreateVideoDecoder_VP80, kWidth, kHeight);
+  auto decoder = MakeInitialisedComponent<IVideoDecoder_VP80>(CreateVideoDecoder_VP80, kFixtureSize);
   ASSERT_TRUE(decoder);
   VideoFrameDesc frame{};
   ASSERT_EQ(Decode(*decoder, pictures[0], &frame), S_OK);
@@ -64,7 +57,7 @@ TEST(HostilePictureSizes, Mpeg1InitRefusesSizesBeyondTwelveBits) {
     EXPECT_EQ(decoder->Init(&size), c.result) << c.width << "x" << c.height;
   }
   // A refused Init leaves no decoder behind from an earlier one.
-  auto decoder = MakeDecoder<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2, kWidth, kHeight);
+  auto decoder = MakeInitialisedComponent<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2, kFixtureSize);
   ASSERT_TRUE(decoder);
   const FrameSize tooWide{4096, kHeight};
   EXPECT_EQ(decoder->Init(&tooWide), E_FAIL);
@@ -75,7 +68,7 @@ TEST(HostilePictureSizes, Mpeg1InitRefusesSizesBeyondTwelveBits) {
 
 TEST(HostilePictureSizes, Mpeg1SequenceHeadersOfAnotherSizeAreRefusedAndDecodingGoesOn) {
   const std::vector<std::string> pictures = FixturePictures("video_only");
-  auto decoder = MakeDecoder<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2, kWidth, kHeight);
+  auto decoder = MakeInitialisedComponent<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2, kFixtureSize);
   ASSERT_TRUE(decoder);
   VideoFrameDesc frame{};
   frame.format = CORE_PIXFMT_YV12;

@@ -17,10 +17,7 @@ constexpr int kHeight = 144;
 constexpr int kPictures = 26;
 
 ComponentRef<IVideoDecoder_MPEG2> MakeDecoder(int width = kWidth, int height = kHeight) {
-  auto decoder = MakeComponent<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2);
-  const FrameSize size{width, height};
-  if (decoder && decoder->Init(&size) != S_OK) decoder.reset();
-  return decoder;
+  return MakeInitialisedComponent<IVideoDecoder_MPEG2>(CreateVideoDecoder_MPEG2, FrameSize{width, height});
 }
 
 VideoFrameDesc Request(int format) {

@@ -13,10 +13,7 @@ namespace {
 constexpr int kFrames = 20;
 
 ComponentRef<IVideoDecoder_VP80> MakeDecoder(int width, int height) {
-  auto decoder = MakeComponent<IVideoDecoder_VP80>(CreateVideoDecoder_VP80);
-  const FrameSize size{width, height};
-  if (decoder && decoder->Init(&size) != S_OK) decoder.reset();
-  return decoder;
+  return MakeInitialisedComponent<IVideoDecoder_VP80>(CreateVideoDecoder_VP80, FrameSize{width, height});
 }
 
 HRESULT Decode(IVideoDecoder_VP80& decoder, const Bytes& packet, VideoFrameDesc* frame) {

@@ -10,9 +10,9 @@
 #include "library_host.h"
 #include "support/driven_sound.h"
 #include "support/hostile_movies.h"
+#include "support/play_to_the_end.h"
 #include "support/stderr_capture.h"
 #include "support/temp_file.h"
-#include "support/wait_for.h"
 
 namespace {
 
@@ -41,23 +41,6 @@ class HostileMovieTest : public ::testing::Test {
     return status;
   }
 
-  // Plays with the clock past every picture and takes each one as it comes,
-  // until the movie has ended; the frame numbers taken, in order.
-  std::vector<LONGLONG> PlayToTheEnd() {
-    std::vector<LONGLONG> taken;
-    EXPECT_EQ(object_->Play(), S_OK);
-    sound_.SetClock(LLONG_MAX);
-    std::vector<BYTE> pixels(kWidth * kHeight * 4);
-    EXPECT_TRUE(WaitFor([&] {
-      while (object_->IsNextFrame()) {
-        FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
-        if (object_->GetFrame(&request, FALSE) == S_OK) taken.push_back(request.frameNumber);
-      }
-      return Status() == MORVA_STATUS_ENDED && !object_->IsNextFrame();
-    }));
-    return taken;
-  }
-
   LibraryHost host_;
   DrivenSound sound_;
   IMorvaVideo2* object_ = nullptr;
@@ -84,7 +67,7 @@ TEST_F(HostileMovieTest, PicturesDeclaringAnotherSizeAreDroppedAndTheRestPlays) 
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Open(c.movie), S_OK) << c.name;
-    EXPECT_EQ(PlayToTheEnd(), c.frames) << c.name;
+    EXPECT_EQ(PlayToTheEnd(object_, sound_, kWidth, kHeight), c.frames) << c.name;
   }
 }
 
@@ -93,17 +76,17 @@ TEST_F(HostileMovieTest, PicturesDeclaringAnotherSizeAreDroppedAndTheRestPlays) 
 TEST_F(HostileMovieTest, AFrameSeekPastTheLastTimeThereIsPlaysNothing) {
   ASSERT_EQ(Open(FrameSeekOverflowMovie()), S_OK);
   EXPECT_EQ(object_->Seek(LLONG_MAX, MORVA_SEEK_FRAME), S_OK);
-  EXPECT_TRUE(PlayToTheEnd().empty());
+  EXPECT_TRUE(PlayToTheEnd(object_, sound_, kWidth, kHeight).empty());
   EXPECT_EQ(object_->Seek(0, MORVA_SEEK_FRAME), S_OK);
-  EXPECT_FALSE(PlayToTheEnd().empty());
+  EXPECT_FALSE(PlayToTheEnd(object_, sound_, kWidth, kHeight).empty());
 }
 
 TEST_F(HostileMovieTest, DamagedAndHostileMoviesWriteNothingToStandardError) {
   StandardErrorCapture capture;
   ASSERT_EQ(Open(DamagedMpeg1Movie()), S_OK);
-  EXPECT_FALSE(PlayToTheEnd().empty());
+  EXPECT_FALSE(PlayToTheEnd(object_, sound_, kWidth, kHeight).empty());
   ASSERT_EQ(Open(Mpeg1SequenceSizeMismatchMovie()), S_OK);
-  PlayToTheEnd();
+  PlayToTheEnd(object_, sound_, kWidth, kHeight);
   EXPECT_EQ(capture.Stop(), "");
 }
 

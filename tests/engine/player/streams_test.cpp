@@ -1,27 +1,9 @@
 // Which streams get a context, which packets are dropped, and what Close
 // does to the decoder wrappers.
 #include "player_fixture.h"
+#include "support/play_to_the_end.h"
 
 namespace {
-
-// Plays with the clock far ahead until every stream has ended; returns the
-// frame numbers delivered.
-std::vector<LONGLONG> PlayEverything(IMorvaVideo2* object, DrivenSound* sound) {
-  std::vector<LONGLONG> delivered;
-  std::vector<BYTE> pixels(kWidth * kHeight * 4);
-  sound->SetClock(LONGLONG{1} << 40);
-  EXPECT_EQ(object->Play(), S_OK);
-  EXPECT_TRUE(WaitFor([&] {
-    FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
-    while (object->IsNextFrame()) {
-      if (object->GetFrame(&request, FALSE) == S_OK) delivered.push_back(request.frameNumber);
-    }
-    LONG status = 0;
-    object->GetStatus(&status);
-    return status == MORVA_STATUS_ENDED;
-  }));
-  return delivered;
-}
 
 // A stream whose type the demultiplexer cannot give (here one the player
 // would refuse) gets no context: the file opens and plays its other
@@ -48,7 +30,7 @@ TEST_F(PlayerTest, AStreamWhoseTypeCannotBeReadIsSkipped) {
     }
     ASSERT_EQ(OpenScript(), S_OK);
     EXPECT_EQ(Status(), MORVA_STATUS_STOPPED);
-    EXPECT_EQ(PlayEverything(object_, &sound_), (std::vector<LONGLONG>{0, 1}));
+    EXPECT_EQ(PlayToTheEnd(object_, sound_, kWidth, kHeight), (std::vector<LONGLONG>{0, 1}));
     EXPECT_EQ(FakeDecodeOrder(), (std::vector<std::string>{"V1", "V2"}));
   }
 }
@@ -77,7 +59,7 @@ TEST_F(PlayerTest, PacketsOfAStreamWithoutAContextOrOfAnEndedStreamAreDropped) {
     script_.info = {kWidth, kHeight, 25, 1, 0, 0, 3 * kFrameTime, 3};
     script_.packets = c.packets;
     ASSERT_EQ(OpenScript(), S_OK);
-    EXPECT_EQ(PlayEverything(object_, &sound_), c.delivered);
+    EXPECT_EQ(PlayToTheEnd(object_, sound_, kWidth, kHeight), c.delivered);
     EXPECT_EQ(FakeDecodeOrder().size(), c.delivered.size());
   }
 }
