@@ -1,6 +1,7 @@
 #include "kit/media/subband_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -22,13 +23,11 @@ constexpr float kThresholdDb = -90.0f;
 // Scale factor i is 2^(1 - i/3): 2.0 down to about 1.2e-6.
 const float* ScaleFactorTable() {
   static const auto table = [] {
-    struct {
-      float values[kScaleFactors];
-    } t{};
-    for (int i = 0; i < kScaleFactors; ++i) t.values[i] = static_cast<float>(std::exp2(1.0 - i / 3.0));
+    std::array<float, kScaleFactors> t{};
+    for (int i = 0; i < kScaleFactors; ++i) t[i] = static_cast<float>(std::exp2(1.0 - i / 3.0));
     return t;
   }();
-  return table.values;
+  return table.data();
 }
 
 // The smallest scale factor at or above `peak`.
