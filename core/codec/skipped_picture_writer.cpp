@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "kit/media/bit_writer.h"
+
 namespace {
 
 struct Code {
@@ -26,40 +28,7 @@ constexpr std::uint32_t kPictureStartCode = 0x00000100;
 constexpr std::uint32_t kFirstSliceStartCode = 0x00000101;
 constexpr int kPictureTypeP = 2;
 
-// Most significant bit first; stops writing, and remembers it, at the end
-// of the buffer.
-class BitWriter {
- public:
-  BitWriter(BYTE* out, int capacity) : out_(out), capacity_(capacity) {}
-
-  void Put(std::uint32_t value, int bits) {
-    for (int bit = bits - 1; bit >= 0; --bit) PutBit((value >> bit) & 1u);
-  }
-  void Put(Code code) { Put(code.bits, code.length); }
-  void AlignWithZeros() {
-    while (used_ % 8 != 0) PutBit(0);
-  }
-  bool Overflowed() const { return overflowed_; }
-  int BytesWritten() const { return static_cast<int>(used_ / 8); }
-
- private:
-  void PutBit(std::uint32_t bit) {
-    const long byte = used_ / 8;
-    if (byte >= capacity_) {
-      overflowed_ = true;
-      return;
-    }
-    const int shift = 7 - static_cast<int>(used_ % 8);
-    if (shift == 7) out_[byte] = 0;
-    out_[byte] = static_cast<BYTE>(out_[byte] | bit << shift);
-    ++used_;
-  }
-
-  BYTE* out_;
-  long capacity_;
-  long used_ = 0;
-  bool overflowed_ = false;
-};
+void Put(BitWriter& writer, Code code) { writer.Put(code.bits, code.length); }
 
 // macroblock_type "motion compensated, not coded" with a zero forward
 // vector: the macroblock is predicted from the same place in the previous
@@ -75,8 +44,8 @@ void PutZeroVectorMacroblock(BitWriter& writer) {
 int MacroblockCount(int width, int height) { return ((width + 15) / 16) * ((height + 15) / 16); }
 
 int WriteSkippedPicture(int temporalReference, int macroblocks, BYTE* out, int capacity) {
-  if (macroblocks < 2 || out == nullptr) return -1;
-  BitWriter writer(out, capacity);
+  if (macroblocks < 2 || out == nullptr || capacity < 0) return -1;
+  BitWriter writer(out, static_cast<std::size_t>(capacity));
   writer.Put(kPictureStartCode, 32);
   writer.Put(static_cast<std::uint32_t>(temporalReference) & 0x3FF, 10);
   writer.Put(kPictureTypeP, 3);
@@ -89,13 +58,13 @@ int WriteSkippedPicture(int temporalReference, int macroblocks, BYTE* out, int c
   writer.Put(kFirstSliceStartCode, 32);
   writer.Put(1, 5);  // quantizer_scale
   writer.Put(0, 1);  // extra_bit_slice
-  writer.Put(kAddressIncrement[0]);
+  Put(writer, kAddressIncrement[0]);
   PutZeroVectorMacroblock(writer);
   // The last macroblock lies macroblocks - 1 addresses on from the first.
   const int skipped = macroblocks - 2;
-  for (int escape = 0; escape < skipped / kMaxIncrement; ++escape) writer.Put(kAddressEscape);
-  writer.Put(kAddressIncrement[skipped % kMaxIncrement]);
+  for (int escape = 0; escape < skipped / kMaxIncrement; ++escape) Put(writer, kAddressEscape);
+  Put(writer, kAddressIncrement[skipped % kMaxIncrement]);
   PutZeroVectorMacroblock(writer);
   writer.AlignWithZeros();
-  return writer.Overflowed() ? -1 : writer.BytesWritten();
+  return writer.Overflowed() ? -1 : static_cast<int>(writer.BytesWritten());
 }

@@ -9,18 +9,17 @@
 
 namespace {
 
-constexpr int kHistory = 512;
 constexpr int kPartials = 64;
 
 struct AnalysisTables {
-  float window[kHistory];
+  float window[kSubbandWindowTaps];
   float matrix[kSubbands][kSubbands];  // [n][i]: cos((2i + 1) n pi / 64)
 };
 
 const AnalysisTables& Tables() {
   static const AnalysisTables tables = [] {
     AnalysisTables t{};
-    for (int i = 0; i < kHistory; ++i) t.window[i] = SubbandWindowTap(i);
+    for (int i = 0; i < kSubbandWindowTaps; ++i) t.window[i] = SubbandWindowTap(i);
     for (int i = 0; i < kSubbands; ++i) {
       for (int n = 0; n < kSubbands; ++n) t.matrix[n][i] = static_cast<float>(std::cos((2 * i + 1) * n * M_PI / 64));
     }
@@ -35,11 +34,11 @@ void SubbandAnalysis::Reset() { std::fill(std::begin(history_), std::end(history
 
 void SubbandAnalysis::Step(const float* samples, float* subbands) {
   const AnalysisTables& t = Tables();
-  std::memmove(history_ + kSubbands, history_, sizeof(float) * (kHistory - kSubbands));
+  std::memmove(history_ + kSubbands, history_, sizeof(float) * (kSubbandWindowTaps - kSubbands));
   for (int i = 0; i < kSubbands; ++i) history_[kSubbands - 1 - i] = samples[i];
   // The loops run across independent sums, so that they vectorise.
   float partials[kPartials] = {};
-  for (int j = 0; j < kHistory; j += kPartials) {
+  for (int j = 0; j < kSubbandWindowTaps; j += kPartials) {
     for (int k = 0; k < kPartials; ++k) partials[k] += t.window[j + k] * history_[j + k];
   }
   // Sub-band i is the sum over k of cos((2i + 1)(k - 16) pi / 64) partials[k].

@@ -3,6 +3,8 @@
 // gives one sample of each of the 32 sub-bands.
 #pragma once
 
+#include "kit/dsp/subband_window.h"
+
 inline constexpr int kSubbands = 32;
 
 class SubbandAnalysis {
@@ -14,5 +16,5 @@ class SubbandAnalysis {
   void Step(const float* samples, float* subbands);
 
  private:
-  float history_[512];  // newest sample first
+  float history_[kSubbandWindowTaps];  // newest sample first
 };

@@ -20,9 +20,8 @@ bool AvEncoderSession::Allocate(const AVCodec* codec) {
 int AvEncoderSession::Open(const AVCodec* codec) {
   // avcodec_open2 would check the size itself, logging on a context of its
   // own that the context's log offset does not reach.
-  if (codec->type == AVMEDIA_TYPE_VIDEO && av_image_check_size2(static_cast<unsigned>(context->width),
-                                                                static_cast<unsigned>(context->height), INT64_MAX,
-                                                                AV_PIX_FMT_NONE, kAvQuietLogOffset, nullptr) < 0) {
+  if (av_image_check_size2(static_cast<unsigned>(context->width), static_cast<unsigned>(context->height), INT64_MAX,
+                           AV_PIX_FMT_NONE, kAvQuietLogOffset, nullptr) < 0) {
     return AVERROR(EINVAL);
   }
   return avcodec_open2(context.get(), codec, nullptr);

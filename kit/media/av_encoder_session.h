@@ -1,4 +1,4 @@
-// The three libavcodec objects an encoder works with: its context, the
+// The three libavcodec objects a video encoder works with: its context, the
 // input record it fills and the packet it takes back.
 #pragma once
 
@@ -14,8 +14,8 @@ struct AvEncoderSession {
   // scene cut, noise) as an I picture. Before the context is opened; false
   // when the encoder has no such detection to turn off.
   bool KeepIntraPeriod();
-  // avcodec_open2 on the context, a video context's picture size checked
-  // first without a word to the host's log.
+  // avcodec_open2 on the context, its picture size checked first without a
+  // word to the host's log.
   int Open(const AVCodec* codec);
   // Sends the frame and takes back one packet: 0 with a packet, which the
   // caller unreferences, AVERROR(EAGAIN) while the encoder holds the input

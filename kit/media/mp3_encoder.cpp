@@ -7,6 +7,8 @@
 
 namespace {
 
+// The room layer III asks for beyond its longest frame: the callers of the
+// component have always been held to it, though a frame never uses it.
 constexpr std::size_t kLayer3Slack = 1024;
 
 int CheckParams(const MP3EncoderParams& p) {

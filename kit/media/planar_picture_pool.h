@@ -5,10 +5,12 @@
 // Each buffer is laid out from libavcodec's aligned dimensions
 // (avcodec_align_dimensions2), its planes in the output picture's order:
 // every plane holds the rows and columns that libavcodec writes beyond the
-// visible picture, and starts on a 64-byte boundary. A picture of another size or pixel format, or pitches too
-// narrow for the aligned width, gets libavcodec's own buffer instead. The
-// choice depends only on the picture's size and format, so the pitches stay
-// the same from picture to picture of one size, as libavcodec needs.
+// visible picture, and starts on a 64-byte boundary. A picture of another
+// size or pixel format, or pitches too narrow for the aligned width or off
+// the alignment MPEG-1 reconstruction stores at, gets libavcodec's own
+// buffer instead. The choice depends only on the picture's size and format,
+// so the pitches stay the same from picture to picture of one size, as
+// libavcodec needs.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,12 @@
 #include "kit/media/subband_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "kit/media/media_status.h"
+#include "kit/media/mpeg_audio_crc.h"
 #include "kit/media/mpeg_audio_header.h"
 #include "kit/media/subband_allocation.h"
 
@@ -20,13 +23,11 @@ constexpr float kThresholdDb = -90.0f;
 // Scale factor i is 2^(1 - i/3): 2.0 down to about 1.2e-6.
 const float* ScaleFactorTable() {
   static const auto table = [] {
-    struct {
-      float values[kScaleFactors];
-    } t{};
-    for (int i = 0; i < kScaleFactors; ++i) t.values[i] = static_cast<float>(std::exp2(1.0 - i / 3.0));
+    std::array<float, kScaleFactors> t{};
+    for (int i = 0; i < kScaleFactors; ++i) t[i] = static_cast<float>(std::exp2(1.0 - i / 3.0));
     return t;
   }();
-  return table.values;
+  return table.data();
 }
 
 // The smallest scale factor at or above `peak`.
@@ -83,7 +84,7 @@ std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
   const std::size_t frameBytes = static_cast<std::size_t>((wholeSlots_ + (padding ? 1 : 0)) * slotBytes_);
   AllocateBits(static_cast<int>(frameBytes * 8) - SideBits());
 
-  MpegAudioBitWriter writer(out, frameBytes);
+  BitWriter writer(out, frameBytes);
   WriteHeader(writer, padding);
   if (params_.checksum) writer.Put(0, kCrcBits);
   WriteSideInfo(writer);
@@ -100,6 +101,9 @@ std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
     out[5] = static_cast<BYTE>(crc & 0xFF);
   }
   WriteSamples(writer);
+  // The bits the allocation leaves over are zero.
+  writer.AlignWithZeros();
+  std::memset(out + writer.BytesWritten(), 0, frameBytes - writer.BytesWritten());
   return frameBytes;
 }
 
@@ -182,7 +186,7 @@ void SubbandEncoder::AllocateBits(int bits) {
   }
 }
 
-void SubbandEncoder::WriteHeader(MpegAudioBitWriter& writer, bool padding) const {
+void SubbandEncoder::WriteHeader(BitWriter& writer, bool padding) const {
   const bool mpeg1 = params_.sampleRate >= kLowestMpeg1Rate;
   writer.Put(0xFFF, 12);
   writer.Put(mpeg1 ? 1 : 0, 1);
@@ -197,7 +201,7 @@ void SubbandEncoder::WriteHeader(MpegAudioBitWriter& writer, bool padding) const
   writer.Put(0, 4);                                 // copyright, original, emphasis
 }
 
-void SubbandEncoder::WriteSideInfo(MpegAudioBitWriter& writer) const {
+void SubbandEncoder::WriteSideInfo(BitWriter& writer) const {
   const int channels = params_.channels;
   for (int band = 0; band < bands_; ++band) {
     for (int channel = 0; channel < channels; ++channel) writer.Put(static_cast<unsigned>(codes_[channel][band]), LadderOf(band).codeBits);
@@ -224,7 +228,7 @@ void SubbandEncoder::WriteSideInfo(MpegAudioBitWriter& writer) const {
 
 // Layer II sends the samples of a sub-band three at a time, grouped into
 // one word for 3, 5 and 9 levels; layer I sends them one at a time.
-void SubbandEncoder::WriteSamples(MpegAudioBitWriter& writer) const {
+void SubbandEncoder::WriteSamples(BitWriter& writer) const {
   const float* scale = ScaleFactorTable();
   const int channels = params_.channels;
   const int run = params_.layer == 2 ? 3 : 1;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kit/dsp/subband_analysis.h"
-#include "kit/media/mpeg_audio_bit_writer.h"
+#include "kit/media/bit_writer.h"
 #include "kit/media/subband_ladders.h"
 
 struct SubbandEncoderParams {
@@ -42,9 +42,9 @@ class SubbandEncoder {
   int AllocationBits() const;
   int SideBits() const;  // header, CRC and allocation: what every frame holds
   void AllocateBits(int bits);
-  void WriteHeader(MpegAudioBitWriter& writer, bool padding) const;
-  void WriteSideInfo(MpegAudioBitWriter& writer) const;
-  void WriteSamples(MpegAudioBitWriter& writer) const;
+  void WriteHeader(BitWriter& writer, bool padding) const;
+  void WriteSideInfo(BitWriter& writer) const;
+  void WriteSamples(BitWriter& writer) const;
   int ScaleFactorCount(int channel, int band) const;
   const SubbandLadder& LadderOf(int band) const { return layer2_.ladders ? layer2_.ladders[band] : Layer1Ladder(); }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/media/mpeg_audio_bit_writer.h"
+#include "kit/media/bit_writer.h"
+#include "kit/media/mpeg_audio_crc.h"
 #include "tests/core/codec/codec_fixtures.h"
 
 struct Layer1Frame {
@@ -21,7 +22,7 @@ inline Bytes MakeLayer1Frame(const Layer1Frame& f) {
   constexpr unsigned kAllocation = 3;  // 4-bit samples
   const bool stereo = f.channels == 2;
   Bytes bytes(stereo ? 96 : 48);
-  MpegAudioBitWriter frame(bytes.data(), bytes.size());
+  BitWriter frame(bytes.data(), bytes.size());
   frame.Put(0xFFF, 12);
   frame.Put(1, 1);                   // MPEG-1
   frame.Put(0b11, 2);                // layer I
