@@ -53,6 +53,8 @@ static_assert(sizeof(WAVEFORMATEX) == 18);
 
 inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr WORD WAVE_FORMAT_MPEG = 0x50;
+inline constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x55;
+inline constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 struct AM_MEDIA_TYPE {
   GUID majortype;
@@ -95,7 +97,9 @@ constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
          (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
 
-// The compressions of a BITMAPINFOHEADER that the player tells apart.
+// The compressions of a BITMAPINFOHEADER that the library tells apart.
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_BITFIELDS = 3;
 inline constexpr DWORD FOURCC_MPG1 = MAKEFOURCC('M', 'P', 'G', '1');
 inline constexpr DWORD FOURCC_MPEG = MAKEFOURCC('M', 'P', 'E', 'G');
 inline constexpr DWORD FOURCC_VP80 = MAKEFOURCC('V', 'P', '8', '0');

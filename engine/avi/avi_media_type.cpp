@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr DWORD kBiRgb = 0;
-constexpr DWORD kBiBitfields = 3;
-constexpr WORD kWaveFormatExtensible = 0xFFFE;
 constexpr ULONG kVideoHeaderBeforeBitmap = offsetof(VIDEOINFOHEADER, bmiHeader);
 constexpr ULONG kOtherStreamSampleSize = 0x100000;
 
@@ -50,7 +47,7 @@ DWORD BitRate(const AviStreamRecord& record, LONGLONG averageTimePerFrame) {
 HRESULT FillVideo(const AviStreamRecord& record, AM_MEDIA_TYPE* type, ULONG* sampleSize) {
   const BITMAPINFOHEADER bitmap = record.VideoFormat();
   type->majortype = MEDIATYPE_Video;
-  if (bitmap.biCompression == kBiRgb || bitmap.biCompression == kBiBitfields) {
+  if (bitmap.biCompression == BI_RGB || bitmap.biCompression == BI_BITFIELDS) {
     type->subtype = UncompressedSubtype(bitmap.biBitCount);
   } else {
     MakeFourCCGuid(&type->subtype, bitmap.biCompression);
@@ -74,7 +71,7 @@ HRESULT FillVideo(const AviStreamRecord& record, AM_MEDIA_TYPE* type, ULONG* sam
 HRESULT FillAudio(const AviStreamRecord& record, AM_MEDIA_TYPE* type, ULONG* sampleSize) {
   WAVEFORMATEX wave = record.AudioFormat();
   type->majortype = MEDIATYPE_Audio;
-  MakeFourCCGuid(&type->subtype, wave.wFormatTag == kWaveFormatExtensible ? WAVE_FORMAT_PCM : wave.wFormatTag);
+  MakeFourCCGuid(&type->subtype, wave.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? WAVE_FORMAT_PCM : wave.wFormatTag);
   type->formattype = FORMAT_WaveFormatEx;
   const ULONG size = static_cast<ULONG>(std::max(record.format.size(), sizeof(WAVEFORMATEX)));
   BYTE* block = MediaTypeAllocFormat(type, size);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr WORD kWaveFormatMp3 = 0x55;
 constexpr WORD kMp3SamplesPerFrame = 1152;
 // The shortest formats whose fields the engine reads.
 constexpr std::size_t kMinVideoFormat = sizeof(BITMAPINFOHEADER);
@@ -93,7 +92,7 @@ void CMorvaParserAvi::FixMp3Timing() {
     AviStreamRecord& record = *streams_[s];
     if (!record.Is(kAviAudio)) continue;
     const WAVEFORMATEX wave = record.AudioFormat();
-    if (wave.wFormatTag == kWaveFormatMp3 && wave.nBlockAlign == kMp3SamplesPerFrame && record.header.dwScale == 1 &&
+    if (wave.wFormatTag == WAVE_FORMAT_MPEGLAYER3 && wave.nBlockAlign == kMp3SamplesPerFrame && record.header.dwScale == 1 &&
         record.header.dwRate != wave.nSamplesPerSec) {
       record.header.dwScale = kMp3SamplesPerFrame;
       record.header.dwRate = wave.nSamplesPerSec;

@@ -10,13 +10,15 @@ BYTE* BlockFreeList::Take(std::size_t bytes) {
   BYTE* found = nullptr;
   {
     XAutoLock guard(&lock_);
+    // One block of the size is taken and the others of the size stay;
+    // every block of another size is freed.
     for (int i = count_ - 1; i >= 0; --i) {
-      if (found == nullptr && kept_[i].bytes == bytes) {
+      const bool fits = kept_[i].bytes == bytes;
+      if (fits && found != nullptr) continue;
+      if (fits) {
         found = kept_[i].block;
-      } else if (kept_[i].bytes != bytes) {
-        _aligned_free(kept_[i].block);
       } else {
-        continue;
+        _aligned_free(kept_[i].block);
       }
       kept_[i] = kept_[--count_];
     }

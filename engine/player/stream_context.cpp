@@ -126,7 +126,6 @@ void StreamContext::FreeFrame(DecodedFrame* frame) {
 }
 
 void StreamContext::FreeQueued() {
-  XAutoLock guard(&lock);
   while (!decoded.Empty()) FreeFrame(decoded.PopFront());
 }
 

@@ -64,6 +64,7 @@ struct StreamContext {
   bool recyclesBlocks = false;
 
  private:
+  // The caller holds the lock, or is the context's last user.
   void FreeQueued();
 };
 
