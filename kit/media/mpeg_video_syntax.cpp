@@ -11,6 +11,7 @@ constexpr BYTE kPictureStartCode = 0x00;
 constexpr BYTE kGroupStartCode = 0xB8;
 constexpr BYTE kFirstSliceCode = 0x01;
 constexpr BYTE kLastSliceCode = 0xAF;
+constexpr int kBPictureType = 3;
 
 // The offset of the next start code prefix (00 00 01) at or after `from`,
 // or `size` when there is none with its code byte inside the data.
@@ -68,4 +69,17 @@ std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size) {
     if (code >= kFirstSliceCode && code <= kLastSliceCode) sliceSeen = true;
   }
   return size;
+}
+
+bool HoldsOnlyBPictures(const BYTE* data, std::size_t size) {
+  bool pictureSeen = false;
+  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
+    const BYTE code = data[at + 3];
+    if (code == kSequenceHeaderCode) return false;
+    if (code != kPictureStartCode) continue;
+    // 10 bits of temporal reference, then 3 of picture coding type.
+    if (at + 5 >= size || ((data[at + 5] >> 3) & 0x07) != kBPictureType) return false;
+    pictureSeen = true;
+  }
+  return pictureSeen;
 }

@@ -20,3 +20,9 @@ bool SequenceHeadersDeclare(const BYTE* data, std::size_t size, int width, int h
 // it: everything up to the next sequence header, group header or picture
 // start code that follows a slice, or the whole data.
 std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size);
+
+// True when the data holds at least one picture, every picture in it is
+// bidirectionally predicted (picture_coding_type 3), and it carries no
+// sequence header. No other picture refers to such pictures, so a decoder
+// may leave them out when they are not to be shown.
+bool HoldsOnlyBPictures(const BYTE* data, std::size_t size);
