@@ -109,27 +109,30 @@ bool CMorvaPlayer::DecodedRoomFor(StreamContext* head) {
   return false;
 }
 
+// A packet that ends before the seek point is decoded only for the
+// pictures after it.
 HRESULT CMorvaPlayer::DecodeHeadPacket() {
   MediaPacket* packet = nullptr;
   if (FAILED(TakeNextPacket(&packet))) return E_FAIL;
   StreamContext* context = packet->owner;
+  const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
   HRESULT result = S_OK;
-  if (context->decoder != nullptr) {
+  if (context->decoder != nullptr && end <= 0) {
+    context->decoder->DecodeUnshown(packet->data, packet->size);
+  } else if (context->decoder != nullptr) {
     int size = packet->size;
     BYTE* block = nullptr;
     const int bytes = context->decoder->Decode(packet->data, &size, &block);
     if (block != nullptr && bytes <= 0) context->FreeBlock(block, 0);
     if (block != nullptr && bytes > 0) {
       const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
-      const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
-      auto* frame = end > 0 ? new (std::nothrow) DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start,
-                                                              end, bytes, block, packet->key, packet->last}
-                            : nullptr;
+      auto* frame = new (std::nothrow)
+          DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start, end, bytes, block, packet->key, packet->last};
       if (frame != nullptr) {
         result = context->PushFrame(frame);
       } else {
         context->FreeBlock(block, bytes);
-        if (end > 0) result = E_OUTOFMEMORY;
+        result = E_OUTOFMEMORY;
       }
     }
   }
