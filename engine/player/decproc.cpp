@@ -1,6 +1,7 @@
 #include "engine/player/decproc.h"
 
 #include "engine/base/media_type.h"
+#include "platform/memory.h"
 
 CDecproc::CDecproc() : input_(MediaTypeEmpty()), output_(MediaTypeEmpty()) {}
 
@@ -21,6 +22,12 @@ HRESULT CDecproc::Reset() {
   input_ = AM_MEDIA_TYPE{};
   output_ = AM_MEDIA_TYPE{};
   return S_OK;
+}
+
+void CDecproc::DecodeUnshown(const BYTE* data, int size) {
+  BYTE* block = nullptr;
+  DoDecode(data, &size, &block);
+  _aligned_free(block);
 }
 
 HRESULT CDecproc::KeepTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) {

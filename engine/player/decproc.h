@@ -15,6 +15,8 @@ class CDecproc : public XUnknownObject<IMorvaDecproc> {
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
   HRESULT STDMETHODCALLTYPE Reset() override;
   int STDMETHODCALLTYPE Decode(const BYTE* data, int* size, BYTE** out) final { return DoDecode(data, size, out); }
+  // Decodes and frees the block.
+  void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) override;
 
  protected:
   virtual int DoDecode(const BYTE* data, int* size, BYTE** out) = 0;

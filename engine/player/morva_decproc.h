@@ -12,6 +12,11 @@ struct IMorvaDecproc : IUnknown {
   // The bytes in the block now in `out`, or 0. The caller frees (with
   // _aligned_free) any block it receives with a result below 1.
   virtual int STDMETHODCALLTYPE Decode(const BYTE* data, int* size, BYTE** out) = 0;
+  // A packet whose output will not be shown (it ends before the seek
+  // point): the decoder's state moves on as Decode would move it, but no
+  // block is made, and a picture no other picture refers to may be left
+  // undecoded.
+  virtual void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) = 0;
 
  protected:
   ~IMorvaDecproc() = default;

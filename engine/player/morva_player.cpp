@@ -11,6 +11,12 @@ void FreeRequest(LONG command, UINT_PTR p1) {
 
 constexpr DWORD kIdleWaitMs = 10;
 
+// Commands that touch neither the decoders nor the stream contexts' life.
+bool RunsBesideADecoder(LONG command) {
+  return command == PLAYER_CMD_PLAY || command == PLAYER_CMD_STOP || command == PLAYER_CMD_SEEK ||
+         command == PLAYER_CMD_PAUSE;
+}
+
 }  // namespace
 
 CMorvaPlayer::CMorvaPlayer() {
@@ -46,6 +52,10 @@ HRESULT CMorvaPlayer::SendCommand(LONG command, UINT_PTR p1, UINT_PTR p2) {
   if (!HasThread()) {
     FreeRequest(command, p1);
     return E_FAIL;
+  }
+  if (RunsBesideADecoder(command)) {
+    XAutoLock guard(&decoderCallLock_);
+    if (inDecoderCall_) return RunSentCommand(command, p1);
   }
   return XThread::SendCommand(command, p1, p2);
 }
@@ -86,18 +96,7 @@ DWORD CMorvaPlayer::ThreadProc(UINT_PTR) {
 int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
   XThreadCommand command;
   if (TakeCommand(milliseconds, &command)) {
-    HRESULT reply = E_FAIL;
-    if (command.command == PLAYER_CMD_QUIT) {
-      OnClose();
-      alive_ = FALSE;
-      reply = S_OK;
-    } else if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
-      reply = RunCommand(command.command, command.p1);
-      // As for a posted seek, the host learns the outcome from the status and the frames.
-      if (command.command == PLAYER_CMD_SEEK) reply = S_OK;
-    }
-    FreeRequest(command.command, command.p1);
-    Reply(reply);
+    Reply(RunSentCommand(command.command, command.p1));
     return 0;
   }
   if (!GetPostedCommand(&command)) return 1;
@@ -106,6 +105,21 @@ int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
   }
   FreeRequest(command.command, command.p1);
   return 0;
+}
+
+HRESULT CMorvaPlayer::RunSentCommand(LONG command, UINT_PTR p1) {
+  HRESULT reply = E_FAIL;
+  if (command == PLAYER_CMD_QUIT) {
+    OnClose();
+    alive_ = FALSE;
+    reply = S_OK;
+  } else if (command >= PLAYER_CMD_OPEN && command <= PLAYER_CMD_CLOSE) {
+    reply = RunCommand(command, p1);
+    // As for a posted seek, the host learns the outcome from the status and the frames.
+    if (command == PLAYER_CMD_SEEK) reply = S_OK;
+  }
+  FreeRequest(command, p1);
+  return reply;
 }
 
 HRESULT CMorvaPlayer::RunCommand(LONG command, UINT_PTR p1) {

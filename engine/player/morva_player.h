@@ -3,8 +3,9 @@
 // the decode pipeline at a time. Queries and frame delivery run on host
 // threads under the player lock; the sound output pulls PCM on its own.
 //
-// Lock order: the player lock before a stream lock and before the sound
-// output's lock; the sound output's lock before the audio stream's lock.
+// Lock order: the decoder-call lock before the player lock; the player lock
+// before a stream lock and before the sound output's lock; the sound
+// output's lock before the audio stream's lock.
 #pragma once
 
 #include "core/video/color_converter_interface.h"
@@ -52,6 +53,8 @@ class CMorvaPlayer final : public IMorvaPlayer,
   DWORD ThreadProc(UINT_PTR parameter) override;
   // 0 when it ran a command, 1 when none came.
   int ProcessCommands(DWORD milliseconds);
+  // Runs a synchronous command, frees its request and returns its reply.
+  HRESULT RunSentCommand(LONG command, UINT_PTR p1);
   HRESULT RunCommand(LONG command, UINT_PTR p1);
 
   HRESULT OnOpen(const OpenRequest* request);
@@ -72,6 +75,7 @@ class CMorvaPlayer final : public IMorvaPlayer,
   int Step();
   HRESULT ReadOnePacket();
   HRESULT DecodeHeadPacket();
+  int DecodePacket(StreamContext* context, const MediaPacket* packet, bool shown, BYTE** block);
   HRESULT QueuePacket(MediaPacket* packet);
   HRESULT TakeNextPacket(MediaPacket** slot);
   StreamContext* FindStream(int stream) const;
@@ -87,6 +91,14 @@ class CMorvaPlayer final : public IMorvaPlayer,
   HRESULT TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame);
   HRESULT PrepareConverter(LONG hostFormat);
 
+  // While the worker is inside a decoder, a command that leaves the
+  // decoders alone runs on the thread that sends it instead of waiting
+  // for the decoder (a 1080p picture takes milliseconds); the lock keeps
+  // such a command and the worker's own work apart.
+  XCritSec decoderCallLock_;
+  bool inDecoderCall_ = false;
+  // Counts seeks, so that a decode a seek overtook is known.
+  unsigned seekCount_ = 0;
   IMorvaDemuxer* demuxer_ = nullptr;
   IMorvaVideoSound* sound_ = nullptr;
   BOOL alive_ = TRUE;

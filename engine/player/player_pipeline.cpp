@@ -16,6 +16,7 @@ LONGLONG ClearLowBits(LONGLONG time) { return time & ~static_cast<LONGLONG>(0xFF
 
 }  // namespace
 
+
 StreamContext* CMorvaPlayer::FindStream(int stream) const {
   for (int i = 0; i < contextCount_; ++i) {
     if (contexts_[i]->streamNumber == stream) return contexts_[i];
@@ -109,27 +110,50 @@ bool CMorvaPlayer::DecodedRoomFor(StreamContext* head) {
   return false;
 }
 
+// The decoder call is the one stretch in which the worker touches nothing
+// but the packet, the decoder and the stream's free list, so the commands
+// that leave those alone may run meanwhile (see SendCommand).
+int CMorvaPlayer::DecodePacket(StreamContext* context, const MediaPacket* packet, bool shown, BYTE** block) {
+  {
+    XAutoLock guard(&decoderCallLock_);
+    inDecoderCall_ = true;
+  }
+  int bytes = 0;
+  if (shown) {
+    int size = packet->size;
+    bytes = context->decoder->Decode(packet->data, &size, block);
+  } else {
+    context->decoder->DecodeUnshown(packet->data, packet->size);
+  }
+  XAutoLock guard(&decoderCallLock_);
+  inDecoderCall_ = false;
+  return bytes;
+}
+
+// A packet that ends before the seek point is decoded only for the
+// pictures after it. A seek taken during the decode leaves its block
+// behind, as it would have flushed it from the queue.
 HRESULT CMorvaPlayer::DecodeHeadPacket() {
   MediaPacket* packet = nullptr;
   if (FAILED(TakeNextPacket(&packet))) return E_FAIL;
   StreamContext* context = packet->owner;
+  const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
   HRESULT result = S_OK;
   if (context->decoder != nullptr) {
-    int size = packet->size;
+    const unsigned seeks = seekCount_;
     BYTE* block = nullptr;
-    const int bytes = context->decoder->Decode(packet->data, &size, &block);
-    if (block != nullptr && bytes <= 0) context->FreeBlock(block, 0);
-    if (block != nullptr && bytes > 0) {
+    const int bytes = DecodePacket(context, packet, end > 0, &block);
+    if (block != nullptr && (bytes <= 0 || seeks != seekCount_)) {
+      context->FreeBlock(block, bytes > 0 ? bytes : 0);
+    } else if (block != nullptr) {
       const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
-      const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
-      auto* frame = end > 0 ? new (std::nothrow) DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start,
-                                                              end, bytes, block, packet->key, packet->last}
-                            : nullptr;
+      auto* frame = new (std::nothrow)
+          DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start, end, bytes, block, packet->key, packet->last};
       if (frame != nullptr) {
         result = context->PushFrame(frame);
       } else {
         context->FreeBlock(block, bytes);
-        if (end > 0) result = E_OUTOFMEMORY;
+        result = E_OUTOFMEMORY;
       }
     }
   }
@@ -176,6 +200,7 @@ void CMorvaPlayer::FreePendingPackets() {
 HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
   if (mode == MORVA_SEEK_FRAME && (info_.frameCount < 1 || info_.rate == 0)) return E_FAIL;
   endOfData_ = FALSE;
+  ++seekCount_;
   {
     XAutoLock guard(this);
     if (mode == MORVA_SEEK_TIME) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
+#include "kit/media/mpeg_video_syntax.h"
 #include "platform/media_records.h"
 #include "platform/memory.h"
 
@@ -85,5 +86,15 @@ int CVideoDecprocOver<Decoder, Entry>::DoDecode(const BYTE* data, int* size, BYT
   return CopyPicture(out);
 }
 
+template <class Decoder, CoreComponentFactory CoreComponentTable::*Entry>
+void CVideoDecprocOver<Decoder, Entry>::DecodeUnshown(const BYTE* data, int size) {
+  if (size > 0 && component_ != nullptr) component_->Decode(data, size, &frame_);
+}
+
 template class CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2>;
 template class CVideoDecprocOver<IVideoDecoder_VP80, &CoreComponentTable::CreateVideoDecoder_VP80>;
+
+void CVideoDecproc_MPEG1::DecodeUnshown(const BYTE* data, int size) {
+  if (size > 0 && HoldsOnlyBPictures(data, static_cast<std::size_t>(size))) return;
+  CVideoDecprocOver::DecodeUnshown(data, size);
+}

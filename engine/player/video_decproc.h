@@ -38,6 +38,8 @@ class CVideoDecprocOver : public CVideoDecproc {
 
   HRESULT STDMETHODCALLTYPE SetMediaTypes(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
   HRESULT STDMETHODCALLTYPE Reset() override;
+  // Decodes without copying the picture out.
+  void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) override;
 
  protected:
   int DoDecode(const BYTE* data, int* size, BYTE** out) override;
@@ -46,9 +48,14 @@ class CVideoDecprocOver : public CVideoDecproc {
   Decoder* component_ = nullptr;
 };
 
-// MPEG-1 video ("MPG1", "MPEG").
+// MPEG-1 video ("MPG1", "MPEG"). Unshown B pictures are not decoded at all:
+// they are most of what a seek decodes between its key frame and the
+// picture it lands on.
 class CVideoDecproc_MPEG1 final
-    : public CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2> {};
+    : public CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2> {
+ public:
+  void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) override;
+};
 
 // VP8 video ("VP80"). A frame that shows no picture leaves the description
 // as it was, so the previous picture is handed out again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "kit/dsp/color_rows.h"
@@ -197,6 +198,31 @@ TEST_F(LibraryTest, SeeksByTimeAndByFrameLandOnTheirFrames) {
     EXPECT_LT(request.time, c.seekBase + 256) << c.position;
     EXPECT_LE(request.frameNumber * kFrameTime, c.seekBase) << c.position;
     EXPECT_GT((request.frameNumber + 1) * kFrameTime, c.seekBase) << c.position;
+  }
+}
+
+// A seek into a group skips the B pictures before its frame; the picture it
+// lands on is still the one playing straight through shows for that frame.
+// (Not on a key frame: there the decoder first hands out the picture it
+// held from before the seek.)
+TEST_F(LibraryTest, ASeekIntoAGroupOfBPicturesLandsOnThePictureStraightPlayShows) {
+  Create(nullptr, &sound_);
+  ASSERT_EQ(Open("mpeg1_bframes"), S_OK);
+  ASSERT_EQ(object_->Play(), S_OK);
+  std::vector<BYTE> pixels(kWidth * kHeight * 4);
+  FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
+  std::map<LONGLONG, std::vector<BYTE>> straight;  // by frame number
+  for (LONGLONG entry = -1; TakeNextFrame(&entry, &request);) straight[request.frameNumber] = pixels;
+  ASSERT_GE(straight.size(), 20u);
+
+  for (const LONGLONG frame : {5, 8, 11, 16, 21}) {
+    ASSERT_EQ(object_->Seek(frame, MORVA_SEEK_FRAME), S_OK);
+    sound_.SetClock(0);
+    ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << frame;
+    ASSERT_EQ(object_->GetFrame(&request, FALSE), S_OK);
+    EXPECT_EQ(request.frameNumber, frame);
+    ASSERT_EQ(straight.count(frame), 1u) << frame;
+    EXPECT_EQ(pixels, straight[frame]) << "frame " << frame;
   }
 }
 

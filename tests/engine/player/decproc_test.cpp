@@ -213,6 +213,48 @@ TEST_F(DecprocTest, AHiddenVp8FrameRepeatsThePreviousPictureButNotBeforeTheFirst
   EXPECT_EQ(block.get()[0], 5);
 }
 
+// A packet that ends before the seek point moves its decoder on without a
+// block; an MPEG packet of B pictures alone does not reach the decoder.
+TEST_F(DecprocTest, AnUnshownPacketMovesTheDecoderOnWithoutABlock) {
+  TypeHolder vp8Input(VideoType(FOURCC_VP80, 32, 16));
+  TypeHolder mpegInput(VideoType(FOURCC_MPG1, 32, 16));
+  TypeHolder yv12(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));
+  TypeHolder audio(AudioType(WAVE_FORMAT_MPEG, 2, 44100));
+  TypeHolder pcm(AudioType(WAVE_FORMAT_PCM, 2, 44100));
+  Held<CVideoDecproc_VP80> vp8;
+  Held<CVideoDecproc_MPEG1> mpeg;
+  Held<CAudioDecproc_MPEGA> mpega;
+  ASSERT_EQ(vp8->SetMediaTypes(&vp8Input.type, &yv12.type), S_OK);
+  ASSERT_EQ(mpeg->SetMediaTypes(&mpegInput.type, &yv12.type), S_OK);
+  ASSERT_EQ(mpega->SetMediaTypes(&audio.type, &pcm.type), S_OK);
+  Block block;
+
+  // The unshown VP8 picture is the one a frame that shows none repeats.
+  const std::vector<BYTE> shows5 = {5};
+  vp8->DecodeUnshown(shows5.data(), 1);
+  EXPECT_EQ(FakeLog().decodeCalls, 1);
+  ASSERT_GT(DecodeOne(vp8.wrapper, {0}, &block), 0);
+  EXPECT_EQ(block.get()[0], 5);
+
+  struct Case {
+    std::vector<BYTE> packet;
+    int calls;
+  };
+  const Case mpegCases[] = {{{0, 0, 1, 0x00, 0x40, 0x18, 0xFF, 0xF8}, 0},  // a B picture
+                            {{0, 0, 1, 0x00, 0x40, 0x10, 0xFF, 0xF8}, 1},  // a P picture
+                            {{7, 1, 2}, 1}};
+  for (const Case& c : mpegCases) {
+    const int before = FakeLog().decodeCalls;
+    mpeg->DecodeUnshown(c.packet.data(), static_cast<int>(c.packet.size()));
+    EXPECT_EQ(FakeLog().decodeCalls - before, c.calls) << static_cast<int>(c.packet[5 % c.packet.size()]);
+  }
+
+  // Unshown audio is drained with its packet, not held for the next one.
+  const std::vector<BYTE> twoFrames = {1, 2};
+  mpega->DecodeUnshown(twoFrames.data(), 2);
+  EXPECT_EQ(DecodeOne(mpega.wrapper, {}, &block), 0);
+}
+
 TEST_F(DecprocTest, ResetThenDecodeWithoutNewTypesGivesNothing) {
   TypeHolder video(VideoType(FOURCC_MPG1, 32, 16));
   TypeHolder yv12(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));

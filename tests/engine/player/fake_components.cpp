@@ -1,6 +1,8 @@
 #include "fake_components.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -21,6 +23,19 @@ void LogDecode(const std::string& entry) {
   decodeOrder.push_back(entry);
 }
 CoreComponentTable fakeTable{};
+
+std::mutex gateLock;
+std::condition_variable gateChanged;
+bool gateShut = false;
+bool decodeAtGate = false;
+
+void PassGate() {
+  std::unique_lock lock(gateLock);
+  decodeAtGate = true;
+  gateChanged.notify_all();
+  gateChanged.wait(lock, [] { return !gateShut; });
+  decodeAtGate = false;
+}
 
 template <class Interface>
 class FakeComponent : public XUnknownObject<Interface> {
@@ -49,6 +64,7 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     fakeLog.decodedLengths.push_back(size);
     if (!ready_ || data == nullptr || size <= 0) return E_FAIL;
     LogDecode("V" + std::to_string(data[0]));
+    if (data[0] == kGatedPacketByte) PassGate();
     if (data[0] == 0) return kRoundChromaUp ? S_FALSE : S_OK;
     const int pitch = (size_.width + 15) & ~15;
     const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
@@ -164,8 +180,25 @@ uint16_t FakePackedPixel(bool sixGreenBits, BYTE y, BYTE u, BYTE v) {
   return static_cast<uint16_t>((y >> 3) << 10 | (u >> 3) << 5 | v >> 3);
 }
 
+void ShutDecodeGate() {
+  std::lock_guard lock(gateLock);
+  gateShut = true;
+}
+
+void OpenDecodeGate() {
+  std::lock_guard lock(gateLock);
+  gateShut = false;
+  gateChanged.notify_all();
+}
+
+bool DecodeHeldAtGate() {
+  std::unique_lock lock(gateLock);
+  return gateChanged.wait_for(lock, std::chrono::seconds(5), [] { return decodeAtGate; });
+}
+
 FakeComponentLog& FakeLog() { return fakeLog; }
 void ResetFakes() {
+  OpenDecodeGate();
   fakeLog = FakeComponentLog{};
   std::lock_guard guard(orderLock);
   decodeOrder.clear();

@@ -44,5 +44,13 @@ void RemoveFakeTable();
 // RGB555; nothing for any other format.
 inline constexpr int kFakeAudioFrameBytes = 4608;  // 1,152 stereo samples
 
+// While the gate is shut, a video decode of a packet whose first byte is
+// kGatedPacketByte waits at it until it opens. ResetFakes opens it.
+inline constexpr BYTE kGatedPacketByte = 0xD0;
+void ShutDecodeGate();
+void OpenDecodeGate();
+// Waits until a decode waits at the shut gate; false after 5 s.
+bool DecodeHeldAtGate();
+
 // Y, U and V in the bit fields of red, green and blue: 5-6-5, else 5-5-5.
 uint16_t FakePackedPixel(bool sixGreenBits, BYTE y, BYTE u, BYTE v);

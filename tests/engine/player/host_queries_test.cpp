@@ -18,7 +18,7 @@ TEST_F(PlayerTest, ADuePictureIsReportedWhilePlayingPausedOrEnded) {
     ASSERT_EQ(object_->GetFrame(&request, FALSE), S_OK);
     ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
     ASSERT_EQ(object_->Seek(0, MORVA_SEEK_TIME), S_OK);
-    ASSERT_TRUE(WaitFor([] { return CountDecodes('V') == 2; }));
+    ASSERT_TRUE(ReadsReach(4));  // the packet and the end, twice
   };
   struct Case {
     const char* name;
@@ -41,7 +41,7 @@ TEST_F(PlayerTest, ADuePictureIsReportedWhilePlayingPausedOrEnded) {
     ScriptMovie(1, false);
     script_.failReads = c.failReads;
     ASSERT_EQ(OpenScript(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return CountDecodes('V') == 1; }));
+    ASSERT_TRUE(ReadsReach(2 + c.failReads));
     c.reach();
     sound_.SetClock(0);
     EXPECT_EQ(Status(), c.status);
@@ -70,7 +70,7 @@ TEST_F(PlayerTest, EachHostFormatIsWrittenInItsPixelLayoutAtTheHostsPitch) {
   script_.info = {kWidth, kHeight, 25, 1, 0, 0, 4 * kFrameTime, 4};
   for (int i = 0; i < 4; ++i) script_.packets.push_back(VideoPacket(i, y, i == 3));
   ASSERT_EQ(OpenScript(), S_OK);
-  ASSERT_TRUE(WaitFor([] { return CountDecodes('V') == 4; }));
+  ASSERT_TRUE(ReadsReach(5));
   constexpr BYTE kUntouched = 0xEE;
   constexpr int kRowGap = 8;
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@ TEST_F(PlayerTest, LateFramesAreJudgedRightAtEitherEndOfTheHostsClock) {
   for (int i = 1; i <= 3; ++i) script_.packets.push_back(VideoPacket(i, static_cast<BYTE>(i), i == 3));
   ASSERT_EQ(OpenScript(), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
-  ASSERT_TRUE(WaitFor([] { return FakeDecodeOrder().size() == 3; }));
+  ASSERT_TRUE(ReadsReach(4));
   const struct {
     LONGLONG clock;
     LONGLONG frame;  // nothing is late long before the first; every one is at the end of time

@@ -42,6 +42,14 @@ inline int CountDecodes(char kind) {
   return count;
 }
 
+// With one stream the worker reads the next packet only after it queued
+// the frame of the last one, so once `reads` reads were made every packet
+// read before the last of them is in the queue (a fake decoder logs its
+// packet before the frame is queued).
+inline bool ReadsReach(int reads) {
+  return WaitFor([reads] { return DemuxerReads() >= reads; });
+}
+
 // The fake decoders of `kind` ('V' or 'A') stop after `count` packets.
 inline bool DecodingStopsAt(char kind, int count) {
   return SettlesAt([kind] { return CountDecodes(kind); }, count);
