@@ -16,7 +16,6 @@ LONGLONG ClearLowBits(LONGLONG time) { return time & ~static_cast<LONGLONG>(0xFF
 
 }  // namespace
 
-
 StreamContext* CMorvaPlayer::FindStream(int stream) const {
   for (int i = 0; i < contextCount_; ++i) {
     if (contexts_[i]->streamNumber == stream) return contexts_[i];
