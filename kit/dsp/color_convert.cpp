@@ -23,7 +23,8 @@ constexpr ColorKernels kScalarKernels = {YuvToArgbRow_C, YuvToArgbRowTwice<YuvTo
 constexpr ColorKernels kSse2Kernels = {kSse2YuvRow, YuvToArgbRowTwice<kSse2YuvRow>,
                                        ArgbToYRowAny<ArgbToYRow_SSE2, kSse2ArgbStep>,
                                        ArgbToUvRowAny<ArgbToUvRow_SSE2, kSse2ArgbStep>};
-constexpr ColorKernels kAvx2Kernels = {kAvx2YuvRow, YuvToArgbRowPairAny<YuvToArgbRowPair_AVX2, kAvx2YuvRow, kAvx2YuvStep>,
+constexpr ColorKernels kAvx2Kernels = {kAvx2YuvRow,
+                                       YuvToArgbRowPairAny<YuvToArgbRowPair_AVX2, kAvx2YuvRow, kAvx2YuvStep>,
                                        ArgbToYRowAny<ArgbToYRow_AVX2, kAvx2ArgbStep>,
                                        ArgbToUvRowAny<ArgbToUvRow_AVX2, kAvx2ArgbStep>};
 

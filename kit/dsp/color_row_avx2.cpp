@@ -122,7 +122,9 @@ __m128i ChromaBytes(__m256i first, __m256i second) {
 }  // namespace
 
 void YuvToArgbRow_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width) {
-  for (int x = 0; x < width; x += kAvx2YuvStep) StorePixels32(y + x, SpreadChroma32(u + x / 2, v + x / 2), argb + 4 * x);
+  for (int x = 0; x < width; x += kAvx2YuvStep) {
+    StorePixels32(y + x, SpreadChroma32(u + x / 2, v + x / 2), argb + 4 * x);
+  }
 }
 
 void YuvToArgbRowPair_AVX2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* argb0,
