@@ -10,15 +10,21 @@ namespace {
 
 struct ColorKernels {
   YuvToArgbRowFn yuvToArgb;
+  YuvToArgbRowPairFn yuvToArgbPair;
   ArgbToYRowFn argbToY;
   ArgbToUvRowFn argbToUv;
 };
 
-constexpr ColorKernels kScalarKernels = {YuvToArgbRow_C, ArgbToYRow_C, ArgbToUvRow_C};
-constexpr ColorKernels kSse2Kernels = {YuvToArgbRowAny<YuvToArgbRow_SSE2, kSse2YuvStep>,
+constexpr YuvToArgbRowFn kSse2YuvRow = YuvToArgbRowAny<YuvToArgbRow_SSE2, kSse2YuvStep>;
+constexpr YuvToArgbRowFn kAvx2YuvRow = YuvToArgbRowAny<YuvToArgbRow_AVX2, kAvx2YuvStep>;
+
+constexpr ColorKernels kScalarKernels = {YuvToArgbRow_C, YuvToArgbRowTwice<YuvToArgbRow_C>, ArgbToYRow_C,
+                                         ArgbToUvRow_C};
+constexpr ColorKernels kSse2Kernels = {kSse2YuvRow, YuvToArgbRowTwice<kSse2YuvRow>,
                                        ArgbToYRowAny<ArgbToYRow_SSE2, kSse2ArgbStep>,
                                        ArgbToUvRowAny<ArgbToUvRow_SSE2, kSse2ArgbStep>};
-constexpr ColorKernels kAvx2Kernels = {YuvToArgbRowAny<YuvToArgbRow_AVX2, kAvx2YuvStep>,
+constexpr ColorKernels kAvx2Kernels = {kAvx2YuvRow,
+                                       YuvToArgbRowPairAny<YuvToArgbRowPair_AVX2, kAvx2YuvRow, kAvx2YuvStep>,
                                        ArgbToYRowAny<ArgbToYRow_AVX2, kAvx2ArgbStep>,
                                        ArgbToUvRowAny<ArgbToUvRow_AVX2, kAvx2ArgbStep>};
 
@@ -62,6 +68,16 @@ void YuvRowToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
     selectedKernels.yuvToArgb(y + x, u + x / 2, v + x / 2, argb, count);
     pack(argb, dst + static_cast<ptrdiff_t>(x) * bytes, count);
   }
+}
+
+// The last pixel of an odd width, which shares the chroma of the block to
+// its left.
+void LastColumnToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width,
+                     KitRgbFormat format) {
+  const int bytes = KitRgbBytesPerPixel(format);
+  uint8_t pair[8];
+  YuvRowToRgb(y + width - 2, u + width / 2 - 1, v + width / 2 - 1, pair, 2, format);
+  std::memcpy(dst + static_cast<ptrdiff_t>(width - 1) * bytes, pair + bytes, bytes);
 }
 
 // The row in the working format: in place for RGB32, else unpacked.
@@ -112,19 +128,24 @@ void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdif
   if (width < 2 || height < 2) return;
   const int evenWidth = width & ~1;
   const int lastChromaRow = height / 2 - 1;
-  const int bytes = KitRgbBytesPerPixel(format);
-  for (int row = 0; row < height; ++row) {
+  for (int row = 0; row < height;) {
     const int chromaRow = std::min(row / 2, lastChromaRow);
     const uint8_t* y = Row(src.plane[0], src.stride[0], row);
     const uint8_t* u = Row(src.plane[1], src.stride[1], chromaRow);
     const uint8_t* v = Row(src.plane[2], src.stride[2], chromaRow);
     uint8_t* out = Row(dst, dstStride, row);
-    YuvRowToRgb(y, u, v, out, evenWidth, format);
-    if (evenWidth == width) continue;
-    // The last column shares the chroma of the block to its left.
-    uint8_t pair[8];
-    YuvRowToRgb(y + width - 2, u + width / 2 - 1, v + width / 2 - 1, pair, 2, format);
-    std::memcpy(out + static_cast<ptrdiff_t>(width - 1) * bytes, pair + bytes, bytes);
+    // Both rows of a chroma row in one pass where the kernels write the
+    // output format directly.
+    const int rows = format == KitRgbFormat::Rgb32 && row + 1 < height ? 2 : 1;
+    if (rows == 2) {
+      selectedKernels.yuvToArgbPair(y, y + src.stride[0], u, v, out, out + dstStride, evenWidth);
+    } else {
+      YuvRowToRgb(y, u, v, out, evenWidth, format);
+    }
+    for (int r = 0; r < rows && evenWidth != width; ++r) {
+      LastColumnToRgb(Row(y, src.stride[0], r), u, v, Row(out, dstStride, r), width, format);
+    }
+    row += rows;
   }
 }
 

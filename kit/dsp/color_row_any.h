@@ -24,6 +24,26 @@ void YuvToArgbRowAny(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8
   std::memcpy(argb + 4 * whole, out, 4 * rest);
 }
 
+// Two rows: the whole steps through the pair kernel, the ragged end of each
+// row through a row function that takes any width.
+template <YuvToArgbRowPairFn kPairKernel, YuvToArgbRowFn kAnyRow, int kStep>
+void YuvToArgbRowPairAny(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* argb0,
+                         uint8_t* argb1, int width) {
+  const int whole = width & ~(kStep - 1);
+  if (whole > 0) kPairKernel(y0, y1, u, v, argb0, argb1, whole);
+  if (whole == width) return;
+  kAnyRow(y0 + whole, u + whole / 2, v + whole / 2, argb0 + 4 * whole, width - whole);
+  kAnyRow(y1 + whole, u + whole / 2, v + whole / 2, argb1 + 4 * whole, width - whole);
+}
+
+// Two rows, one after the other, for paths without a pair kernel.
+template <YuvToArgbRowFn kRow>
+void YuvToArgbRowTwice(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* argb0,
+                       uint8_t* argb1, int width) {
+  kRow(y0, u, v, argb0, width);
+  kRow(y1, u, v, argb1, width);
+}
+
 template <ArgbToYRowFn kKernel, int kStep>
 void ArgbToYRowAny(const uint8_t* argb, uint8_t* y, int width) {
   const int whole = width & ~(kStep - 1);

@@ -42,17 +42,25 @@ Channels16 Channels(__m256i y257, __m256i blue, __m256i green, __m256i red) {
           _mm256_srai_epi16(_mm256_add_epi16(yTerm, red), 6)};
 }
 
+// The chroma terms of thirty-two pixels, each pair's spread over both of
+// its pixels, split as the in-lane luma unpacks split the pixels.
+struct SpreadChroma {
+  __m256i blueLow, blueHigh, greenLow, greenHigh, redLow, redHigh;
+};
+
+SpreadChroma SpreadChroma32(const uint8_t* u, const uint8_t* v) {
+  const ChromaTerms chroma = ChromaTerms16(u, v);
+  return {_mm256_unpacklo_epi16(chroma.blue, chroma.blue),   _mm256_unpackhi_epi16(chroma.blue, chroma.blue),
+          _mm256_unpacklo_epi16(chroma.green, chroma.green), _mm256_unpackhi_epi16(chroma.green, chroma.green),
+          _mm256_unpacklo_epi16(chroma.red, chroma.red),     _mm256_unpackhi_epi16(chroma.red, chroma.red)};
+}
+
 // Thirty-two pixels. The in-lane unpacks give the halves pixels 0-7 | 16-23
 // and 8-15 | 24-31; packing the two halves restores the natural order.
-void StorePixels32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb) {
-  const ChromaTerms chroma = ChromaTerms16(u, v);
+void StorePixels32(const uint8_t* y, const SpreadChroma& chroma, uint8_t* argb) {
   const __m256i luma = Load(y);
-  const Channels16 low = Channels(_mm256_unpacklo_epi8(luma, luma), _mm256_unpacklo_epi16(chroma.blue, chroma.blue),
-                                  _mm256_unpacklo_epi16(chroma.green, chroma.green),
-                                  _mm256_unpacklo_epi16(chroma.red, chroma.red));
-  const Channels16 high = Channels(_mm256_unpackhi_epi8(luma, luma), _mm256_unpackhi_epi16(chroma.blue, chroma.blue),
-                                   _mm256_unpackhi_epi16(chroma.green, chroma.green),
-                                   _mm256_unpackhi_epi16(chroma.red, chroma.red));
+  const Channels16 low = Channels(_mm256_unpacklo_epi8(luma, luma), chroma.blueLow, chroma.greenLow, chroma.redLow);
+  const Channels16 high = Channels(_mm256_unpackhi_epi8(luma, luma), chroma.blueHigh, chroma.greenHigh, chroma.redHigh);
   // Still lane-split: bytes of pixels 0-15 | 16-31.
   const __m256i b = _mm256_packus_epi16(low.b, high.b);
   const __m256i g = _mm256_packus_epi16(low.g, high.g);
@@ -114,7 +122,18 @@ __m128i ChromaBytes(__m256i first, __m256i second) {
 }  // namespace
 
 void YuvToArgbRow_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width) {
-  for (int x = 0; x < width; x += kAvx2YuvStep) StorePixels32(y + x, u + x / 2, v + x / 2, argb + 4 * x);
+  for (int x = 0; x < width; x += kAvx2YuvStep) {
+    StorePixels32(y + x, SpreadChroma32(u + x / 2, v + x / 2), argb + 4 * x);
+  }
+}
+
+void YuvToArgbRowPair_AVX2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* argb0,
+                           uint8_t* argb1, int width) {
+  for (int x = 0; x < width; x += kAvx2YuvStep) {
+    const SpreadChroma chroma = SpreadChroma32(u + x / 2, v + x / 2);
+    StorePixels32(y0 + x, chroma, argb0 + 4 * x);
+    StorePixels32(y1 + x, chroma, argb1 + 4 * x);
+  }
 }
 
 void ArgbToYRow_AVX2(const uint8_t* argb, uint8_t* y, int width) {

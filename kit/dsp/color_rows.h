@@ -7,6 +7,9 @@
 
 // width pixels from width Y samples and (width + 1) / 2 U and V samples.
 using YuvToArgbRowFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width);
+// Two rows of width pixels that share their U and V samples.
+using YuvToArgbRowPairFn = void (*)(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                                    uint8_t* argb0, uint8_t* argb1, int width);
 // width Y samples from width pixels.
 using ArgbToYRowFn = void (*)(const uint8_t* argb, uint8_t* y, int width);
 // width / 2 U and V samples from the 2x2 blocks of two rows of pixels.
@@ -36,5 +39,8 @@ void ArgbToUvRow_SSE2(const uint8_t* top, const uint8_t* bottom, uint8_t* u, uin
 inline constexpr int kAvx2YuvStep = 32;
 inline constexpr int kAvx2ArgbStep = 32;
 void YuvToArgbRow_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* argb, int width);
+// Each chroma term is worked out once for both rows.
+void YuvToArgbRowPair_AVX2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* argb0,
+                           uint8_t* argb1, int width);
 void ArgbToYRow_AVX2(const uint8_t* argb, uint8_t* y, int width);
 void ArgbToUvRow_AVX2(const uint8_t* top, const uint8_t* bottom, uint8_t* u, uint8_t* v, int width);

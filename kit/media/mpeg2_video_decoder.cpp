@@ -1,7 +1,6 @@
 #include "kit/media/mpeg2_video_decoder.h"
 
 #include "kit/media/media_status.h"
-#include "kit/media/mpeg_video_syntax.h"
 #include "kit/media/picture_conversion.h"
 
 namespace {
@@ -54,16 +53,16 @@ int MPEG2VideoDecoder::Close() {
 
 int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   const BYTE* data = input.DataPointer();
-  std::size_t size = input.DataSize();
+  const std::size_t size = input.DataSize();
   input.MoveDataPointer(size);
-  if (HasSequenceExtension(data, size)) return KIT_ERR_UNSUPPORTED;
+  OutlineVideoPacket(data, size, params_.width, params_.height, &outline_);
+  if (outline_.sequenceExtension) return KIT_ERR_UNSUPPORTED;
   // A sequence of another size would make libavcodec allocate for it.
-  if (!SequenceHeadersDeclare(data, size, params_.width, params_.height)) return KIT_ERR_UNSUPPORTED;
+  if (outline_.otherSize) return KIT_ERR_UNSUPPORTED;
+  std::size_t begin = 0;
   if (!sequenceSeen_) {
-    const BYTE* header = FindSequenceHeader(data, size);
-    if (header == nullptr) return KIT_ERR_NOT_ENOUGH_DATA;
-    size -= static_cast<std::size_t>(header - data);
-    data = header;
+    if (outline_.firstSequenceHeader == size) return KIT_ERR_NOT_ENOUGH_DATA;
+    begin = outline_.firstSequenceHeader;
     sequenceSeen_ = true;
   }
   if (draining_) {
@@ -72,11 +71,10 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   }
   // libavcodec decodes one picture of a packet and drops the rest, so a
   // packet is handed over one picture at a time.
-  while (size > 0) {
-    const std::size_t unit = FirstPictureUnitSize(data, size);
-    if (!pending_.Push(data, static_cast<int>(unit), kPictureStuffing)) return KIT_ERR_FAILED;
-    data += unit;
-    size -= unit;
+  for (const std::size_t end : outline_.pictureEnds) {
+    if (end <= begin) continue;
+    if (!pending_.Push(data + begin, static_cast<int>(end - begin), kPictureStuffing)) return KIT_ERR_FAILED;
+    begin = end;
   }
   return pending_.SendTo(context_.get()) ? KIT_OK : KIT_ERR_FAILED;
 }

@@ -25,6 +25,7 @@
 
 #include "kit/media/av_handles.h"
 #include "kit/media/media_data.h"
+#include "kit/media/mpeg_video_syntax.h"
 #include "kit/media/packet_queue.h"
 #include "kit/media/planar_picture_pool.h"
 #include "kit/media/video_data.h"
@@ -65,6 +66,7 @@ class MPEG2VideoDecoder {
   PlanarPicturePool pool_;
   AvCodecContextPtr context_;
   PacketQueue pending_;
+  VideoPacketOutline outline_;  // kept for its storage
   AvFramePtr frame_;
   AvFramePtr delivered_;  // the picture handed out without a copy
 };

@@ -1,6 +1,6 @@
 #include "kit/media/mpeg_video_syntax.h"
 
-#include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -12,68 +12,73 @@ constexpr BYTE kGroupStartCode = 0xB8;
 constexpr BYTE kFirstSliceCode = 0x01;
 constexpr BYTE kLastSliceCode = 0xAF;
 constexpr int kBPictureType = 3;
+// The prefix and its code byte.
+constexpr std::size_t kStartCodeBytes = 4;
+constexpr std::size_t kBlock = 16;
 
-// The offset of the next start code prefix (00 00 01) at or after `from`,
-// or `size` when there is none with its code byte inside the data.
-std::size_t NextStartCode(const BYTE* data, std::size_t size, std::size_t from) {
-  // memchr finds the prefix's last byte far faster than a byte loop.
-  for (std::size_t i = from + 2; i + 1 < size;) {
-    const void* one = std::memchr(data + i, 1, size - 1 - i);
-    if (one == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const BYTE*>(one) - data);
-    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
-    ++i;
-  }
-  return size;
+__m128i Load(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bit i set where data[i] == value, for sixteen bytes.
+unsigned BytesEqual(const BYTE* data, char value) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(data), _mm_set1_epi8(value))));
 }
+
+bool PrefixAt(const BYTE* data) { return data[0] == 0 && data[1] == 0 && data[2] == 1; }
 
 }  // namespace
 
-const BYTE* FindSequenceHeader(const BYTE* data, std::size_t size) {
-  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
-    if (data[at + 3] == kSequenceHeaderCode) return data + at;
+std::size_t FindStartCode(const BYTE* data, std::size_t size, std::size_t from) {
+  if (size < kStartCodeBytes) return size;
+  const std::size_t last = size - kStartCodeBytes;  // the last offset with its code byte inside
+  std::size_t at = from;
+  // Two zero bytes in a row are rare in coded data, so sixteen offsets at
+  // a time are tested for them first; the loads end before the code byte
+  // of `last`.
+  for (; at <= last && last - at >= kBlock - 1; at += kBlock) {
+    const unsigned zeroPairs = BytesEqual(data + at, 0) & BytesEqual(data + at + 1, 0);
+    if (zeroPairs == 0) continue;
+    const unsigned prefixes = zeroPairs & BytesEqual(data + at + 2, 1);
+    if (prefixes != 0) return at + static_cast<std::size_t>(__builtin_ctz(prefixes));
   }
-  return nullptr;
-}
-
-bool HasSequenceExtension(const BYTE* data, std::size_t size) {
-  bool afterSequenceHeader = false;
-  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
-    const BYTE code = data[at + 3];
-    if (afterSequenceHeader && code == kExtensionCode && at + 4 < size && (data[at + 4] >> 4) == kSequenceExtensionId) {
-      return true;
-    }
-    afterSequenceHeader = code == kSequenceHeaderCode;
-  }
-  return false;
-}
-
-bool SequenceHeadersDeclare(const BYTE* data, std::size_t size, int width, int height) {
-  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
-    // A header cut off before its sizes declares none.
-    if (data[at + 3] != kSequenceHeaderCode || at + 7 > size) continue;
-    // 12 bits of width, then 12 of height.
-    const int declaredWidth = data[at + 4] << 4 | data[at + 5] >> 4;
-    const int declaredHeight = (data[at + 5] & 0x0F) << 8 | data[at + 6];
-    if (declaredWidth != width || declaredHeight != height) return false;
-  }
-  return true;
-}
-
-std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size) {
-  bool sliceSeen = false;
-  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
-    const BYTE code = data[at + 3];
-    const bool opensUnit = code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode;
-    if (opensUnit && sliceSeen) return at;
-    if (code >= kFirstSliceCode && code <= kLastSliceCode) sliceSeen = true;
+  for (; at <= last; ++at) {
+    if (PrefixAt(data + at)) return at;
   }
   return size;
+}
+
+void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline) {
+  outline->sequenceExtension = false;
+  outline->otherSize = false;
+  outline->firstSequenceHeader = size;
+  outline->pictureEnds.clear();
+  bool afterSequenceHeader = false;
+  bool sliceSeen = false;
+  for (std::size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
+    const BYTE code = data[at + 3];
+    if (afterSequenceHeader && code == kExtensionCode && at + 4 < size && (data[at + 4] >> 4) == kSequenceExtensionId) {
+      outline->sequenceExtension = true;
+    }
+    afterSequenceHeader = code == kSequenceHeaderCode;
+    // 12 bits of width, then 12 of height.
+    if (code == kSequenceHeaderCode && at + 7 <= size) {
+      const int declaredWidth = data[at + 4] << 4 | data[at + 5] >> 4;
+      const int declaredHeight = (data[at + 5] & 0x0F) << 8 | data[at + 6];
+      if (declaredWidth != width || declaredHeight != height) outline->otherSize = true;
+    }
+    if (code == kSequenceHeaderCode && outline->firstSequenceHeader == size) outline->firstSequenceHeader = at;
+    const bool opensPicture = code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode;
+    if (opensPicture && sliceSeen) {
+      outline->pictureEnds.push_back(at);
+      sliceSeen = false;
+    }
+    if (code >= kFirstSliceCode && code <= kLastSliceCode) sliceSeen = true;
+  }
+  outline->pictureEnds.push_back(size);
 }
 
 bool HoldsOnlyBPictures(const BYTE* data, std::size_t size) {
   bool pictureSeen = false;
-  for (std::size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at + 3)) {
+  for (std::size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
     const BYTE code = data[at + 3];
     if (code == kSequenceHeaderCode) return false;
     if (code != kPictureStartCode) continue;

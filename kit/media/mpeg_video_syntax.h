@@ -2,24 +2,35 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/win_types.h"
 
-// The first sequence header (00 00 01 B3) in the data, or null.
-const BYTE* FindSequenceHeader(const BYTE* data, std::size_t size);
+// The offset of the first start code prefix (00 00 01) at or after `from`
+// whose code byte lies inside the data, or `size` when there is none.
+std::size_t FindStartCode(const BYTE* data, std::size_t size, std::size_t from);
 
-// True when a sequence header in the data is followed by an MPEG-2
-// sequence extension (00 00 01 B5 with extension identifier 1).
-bool HasSequenceExtension(const BYTE* data, std::size_t size);
+// What a decoder checks in a packet before decoding it, from one pass over
+// its start codes.
+struct VideoPacketOutline {
+  // A sequence header is followed by an MPEG-2 sequence extension
+  // (00 00 01 B5 with extension identifier 1).
+  bool sequenceExtension = false;
+  // A sequence header declares a size other than the one asked for; a
+  // header cut off before its sizes declares none.
+  bool otherSize = false;
+  // The offset of the first sequence header (00 00 01 B3), or the size.
+  std::size_t firstSequenceHeader = 0;
+  // Where each coded picture with the headers before it ends: at the next
+  // sequence header, group header or picture start code that follows a
+  // slice, the last one at the size. Pictures that begin at a start code
+  // split alike however much of the data before them is left out.
+  std::vector<std::size_t> pictureEnds;
+};
 
-// False when a sequence header in the data declares a size other than
-// `width` x `height`; a header cut off before its sizes declares none.
-bool SequenceHeadersDeclare(const BYTE* data, std::size_t size, int width, int height);
-
-// The bytes of the first coded picture in the data with the headers before
-// it: everything up to the next sequence header, group header or picture
-// start code that follows a slice, or the whole data.
-std::size_t FirstPictureUnitSize(const BYTE* data, std::size_t size);
+// Outlines the data for pictures of `width` x `height`, reusing the
+// outline's storage.
+void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline);
 
 // True when the data holds at least one picture, every picture in it is
 // bidirectionally predicted (picture_coding_type 3), and it carries no

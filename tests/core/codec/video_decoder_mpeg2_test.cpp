@@ -211,7 +211,9 @@ TEST_F(MpegVideoStreams, AnMpeg2StreamYieldsNoPicture) {
   VideoFrameDesc frame = Request(CORE_PIXFMT_YV12);
   int refused = 0;
   for (const Bytes& packet : packets) {
-    const bool hasSequenceHeader = FindSequenceHeader(packet.data(), packet.size()) != nullptr;
+    VideoPacketOutline outline;
+    OutlineVideoPacket(packet.data(), packet.size(), kWidth, kHeight, &outline);
+    const bool hasSequenceHeader = outline.firstSequenceHeader < packet.size();
     const HRESULT hr = decoder->Decode(packet.data(), static_cast<int>(packet.size()), &frame);
     EXPECT_EQ(hr, hasSequenceHeader ? E_FAIL : S_FALSE);
     refused += hr == E_FAIL;
