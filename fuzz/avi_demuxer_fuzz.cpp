@@ -43,18 +43,20 @@ void ReadEverything(IMorvaDemuxer* demuxer, std::uint8_t seekPattern) {
 }  // namespace
 
 // The first byte steers the run: its top bit enciphers the rest, so that
-// the same seeds reach the deciphering reader; the others choose the seeks.
+// the same seeds reach the deciphering reader; the next one has the reader
+// offer the split read, as the built-in readers do; the others choose the
+// seeks.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 0x80) != 0) {
     CAvxFileReader::ApplyKey(reinterpret_cast<BYTE*>(file.data()), 0, static_cast<int>(file.size()));
   }
-  auto* reader = new MemoryFileReader(std::move(file));
+  auto* reader = new MemoryFileReader(std::move(file), (data[0] & 0x40) != 0);
   reader->AddRef();
   IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
   demuxer->AddRef();
-  if (demuxer->Open(u"fuzz.avi") == S_OK) ReadEverything(demuxer, data[0] & 0x7F);
+  if (demuxer->Open(u"fuzz.avi") == S_OK) ReadEverything(demuxer, data[0] & 0x3F);
   demuxer->Release();
   reader->Release();
   return 0;

@@ -4,6 +4,7 @@
 
 #include "engine/avi/avi_parser.h"
 #include "engine/avi/morva_demuxer.h"
+#include "engine/avi/split_file_reader.h"
 #include "engine/base/x_unknown.h"
 
 class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
@@ -12,6 +13,7 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   static constexpr int kMaxStreams = 16;
 
   explicit CMorvaDemuxerAvi(IMorvaVideoFileReader* reader);
+  ~CMorvaDemuxerAvi() override;
 
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
@@ -33,6 +35,9 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   HRESULT ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size);
   // The chunk header and the payload of the index's size in one read.
   HRESULT ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size);
+  // One read of an 8-byte chunk header into `header` and `bytes` bytes of
+  // payload into `payload`; false when fewer arrive.
+  bool ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes);
   HRESULT ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size);
   HRESULT CheckChunkHeader(int stream, std::size_t n, DWORD id, DWORD size) const;
   // Whether `size` bytes from `offset`, after a header of `header` bytes,
@@ -51,7 +56,10 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where the reader stands after the last packet read, -1 when unknown; a
   // packet that starts there needs no SetPosition.
   LONGLONG readerPosition_ = -1;
-  // Header and payload of the last chunk read whole; as large as the
-  // largest such chunk.
+  // The split read of the parser's reader, null for a host's reader; asked
+  // for at every Open, since the parser may then change its reader.
+  IMorvaSplitFileReader* splitReader_ = nullptr;
+  // Without a split read: header and payload of the last chunk read whole;
+  // as large as the largest such chunk.
   OwnedArray<BYTE> chunkBuffer_;
 };

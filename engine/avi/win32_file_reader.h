@@ -1,19 +1,22 @@
 // The built-in readers over a Win32 file handle. The player's default reader
 // and the parser's fallback behave identically; they are two classes only so
-// that each creator makes its own.
+// that each creator makes its own. Both offer the split read, and refuse
+// every other QueryInterface.
 #pragma once
 
+#include "engine/avi/split_file_reader.h"
 #include "engine/base/plain_ref_counted.h"
-#include "engine/morvavid.h"
 
-class CWin32FileReader : public PlainRefCounted<IMorvaVideoFileReader> {
+class CWin32FileReader : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
   void STDMETHODCALLTYPE Close() override;
   int STDMETHODCALLTYPE Read(void* buffer, int bytes) override;
   LONGLONG STDMETHODCALLTYPE SetPosition(LONGLONG offset) override;
   LONGLONG STDMETHODCALLTYPE GetPosition() override;
   LONGLONG STDMETHODCALLTYPE GetSize() override;
+  int STDMETHODCALLTYPE ReadSplit(void* first, int firstBytes, void* second, int secondBytes) override;
 
   ~CWin32FileReader() override;
 

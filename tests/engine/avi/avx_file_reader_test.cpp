@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/avi/avx_key_table.h"
@@ -49,6 +50,61 @@ TEST_F(AvxFileReaderTest, PositionsAndSizeAreTheInnerReaders) {
   avx->SetPosition(77);
   EXPECT_EQ(avx->GetPosition(), 77);
   EXPECT_EQ(inner->GetPosition(), 77);
+}
+
+// Over an inner reader with the split read (as the built-in readers have).
+class AvxSplitReadTest : public ::testing::Test {
+ protected:
+  AvxSplitReadTest() : inner(new MemoryFileReader(std::string(5000, '\0'), true)), avx(new CAvxFileReader(inner)) {
+    avx->AddRef();
+    avx->Open(u"x");
+  }
+  ~AvxSplitReadTest() override { avx->Release(); }
+  MemoryFileReader* inner;
+  CAvxFileReader* avx;
+};
+
+// Each part is deciphered with the key of its own file positions, the end
+// of the file falling in either part; bytes not read stay as they were.
+TEST_F(AvxSplitReadTest, DeciphersEachPartByItsFilePositions) {
+  const struct {
+    LONGLONG position;
+    int firstBytes, secondBytes, got;
+  } cases[] = {{1020, 6, 10, 16}, {4995, 3, 8, 5}, {4998, 3, 8, 2}, {5000, 3, 8, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    BYTE first[8], second[8];
+    std::memset(first, 0xAA, sizeof(first));
+    std::memset(second, 0xAA, sizeof(second));
+    avx->SetPosition(c.position);
+    ASSERT_EQ(avx->ReadSplit(first, c.firstBytes, second, c.secondBytes), c.got);
+    for (int j = 0; j < 8; ++j) {
+      const LONGLONG at = c.position + j;
+      EXPECT_EQ(first[j], j < std::min(c.got, c.firstBytes) ? kAvxKeyTable[at % 1024] : 0xAA) << j;
+      const LONGLONG inSecond = at + c.firstBytes;
+      EXPECT_EQ(second[j], j < c.got - c.firstBytes ? kAvxKeyTable[inSecond % 1024] : 0xAA) << j;
+    }
+  }
+  ASSERT_EQ(inner->reads.size(), 4u);
+  for (const auto& read : inner->reads) EXPECT_EQ(read.parts, 2);
+}
+
+TEST_F(AvxSplitReadTest, OffersTheSplitReadOnlyOverAnInnerReaderThatHasOne) {
+  void* out = nullptr;
+  ASSERT_EQ(avx->QueryInterface(IID_IMorvaSplitFileReader, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IMorvaSplitFileReader*>(avx));
+  avx->Release();
+  out = &out;
+  EXPECT_EQ(avx->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(out, &out);
+
+  auto* overHost = new CAvxFileReader(new MemoryFileReader("abc"));
+  overHost->AddRef();
+  EXPECT_EQ(overHost->QueryInterface(IID_IMorvaSplitFileReader, &out), E_NOTIMPL);
+  EXPECT_EQ(out, &out);
+  BYTE buffer[2];
+  EXPECT_EQ(overHost->ReadSplit(buffer, 1, buffer + 1, 1), 0);
+  overHost->Release();
 }
 
 TEST(AvxFileReaderLifetimeTest, HoldsItsInnerReaderAndClosesAndReleasesItAtTheEnd) {
