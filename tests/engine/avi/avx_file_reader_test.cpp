@@ -73,12 +73,12 @@ TEST_F(AvxSplitReadTest, DeciphersEachPartByItsFilePositions) {
   } cases[] = {{1020, 6, 10, 16}, {4995, 3, 8, 5}, {4998, 3, 8, 2}, {5000, 3, 8, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
-    BYTE first[8], second[8];
+    BYTE first[16], second[16];
     std::memset(first, 0xAA, sizeof(first));
     std::memset(second, 0xAA, sizeof(second));
     avx->SetPosition(c.position);
     ASSERT_EQ(avx->ReadSplit(first, c.firstBytes, second, c.secondBytes), c.got);
-    for (int j = 0; j < 8; ++j) {
+    for (int j = 0; j < 16; ++j) {
       const LONGLONG at = c.position + j;
       EXPECT_EQ(first[j], j < std::min(c.got, c.firstBytes) ? kAvxKeyTable[at % 1024] : 0xAA) << j;
       const LONGLONG inSecond = at + c.firstBytes;
