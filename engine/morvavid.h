@@ -80,9 +80,7 @@ struct FrameRequest {
 
 // A seekable byte source in place of the built-in file reader. The library
 // calls it on its worker thread only, one call at a time; AddRef and
-// Release may also come from a host thread. QueryInterface is asked only
-// for the library's own identifiers: answer any failure (E_NOINTERFACE)
-// for those you do not know.
+// Release may also come from a host thread.
 struct IMorvaVideoFileReader : morva::IUnknown {
   // Closes any open file first; S_OK, or a failure when `path` cannot be read.
   virtual morva::HRESULT Open(const char16_t* path) = 0;

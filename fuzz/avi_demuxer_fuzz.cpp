@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[0] & 0x80) != 0) {
     CAvxFileReader::ApplyKey(reinterpret_cast<BYTE*>(file.data()), 0, static_cast<int>(file.size()));
   }
-  auto* reader = new MemoryFileReader(std::move(file), (data[0] & 0x40) != 0);
+  auto* reader = new MemoryFileReader(std::move(file));
   reader->AddRef();
-  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
+  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader, (data[0] & 0x40) != 0 ? reader : nullptr);
   demuxer->AddRef();
   if (demuxer->Open(u"fuzz.avi") == S_OK) ReadEverything(demuxer, data[0] & 0x3F);
   demuxer->Release();

@@ -5,7 +5,6 @@
 
 #include "engine/avi/avi_fourcc.h"
 #include "engine/avi/avi_media_type.h"
-#include "engine/base/com_references.h"
 #include "platform/memory.h"
 
 namespace {
@@ -15,13 +14,12 @@ constexpr int kChunkHeaderBytes = 8;
 
 }  // namespace
 
-IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader) {
-  return new (std::nothrow) CMorvaDemuxerAvi(reader);
+IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split) {
+  return new (std::nothrow) CMorvaDemuxerAvi(reader, split);
 }
 
-CMorvaDemuxerAvi::CMorvaDemuxerAvi(IMorvaVideoFileReader* reader) : parser_(reader) {}
-
-CMorvaDemuxerAvi::~CMorvaDemuxerAvi() { SafeRelease(&splitReader_); }
+CMorvaDemuxerAvi::CMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split)
+    : parser_(reader, split) {}
 
 HRESULT CMorvaDemuxerAvi::NonDelegatingQueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
@@ -31,8 +29,6 @@ HRESULT CMorvaDemuxerAvi::NonDelegatingQueryInterface(REFIID iid, void** out) {
 
 HRESULT CMorvaDemuxerAvi::Open(const WCHAR* path) {
   const HRESULT opened = parser_.Open(path);
-  SafeRelease(&splitReader_);
-  splitReader_ = QuerySplitFileReader(parser_.Reader());
   if (FAILED(opened)) return opened;
   // One cursor per stream, and no more than these.
   return parser_.StreamCount() > kMaxStreams ? E_FAIL : opened;
@@ -158,9 +154,8 @@ HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data,
 // copy between two buffers costs less than moving it down within one).
 bool CMorvaDemuxerAvi::ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes) {
   const int total = kChunkHeaderBytes + static_cast<int>(bytes);
-  if (splitReader_ != nullptr) {
-    return splitReader_->ReadSplit(header, kChunkHeaderBytes, payload, static_cast<int>(bytes)) == total;
-  }
+  IMorvaSplitFileReader* split = parser_.SplitReader();
+  if (split != nullptr) return split->ReadSplit(header, kChunkHeaderBytes, payload, static_cast<int>(bytes)) == total;
   const auto wanted = static_cast<std::size_t>(total);
   if (chunkBuffer_.size() < wanted && !chunkBuffer_.Allocate(wanted)) return false;
   if (parser_.Reader()->Read(chunkBuffer_.data(), total) != total) return false;

@@ -4,7 +4,6 @@
 
 #include "engine/avi/avi_parser.h"
 #include "engine/avi/morva_demuxer.h"
-#include "engine/avi/split_file_reader.h"
 #include "engine/base/x_unknown.h"
 
 class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
@@ -12,8 +11,7 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Streams beyond this many are refused at Open.
   static constexpr int kMaxStreams = 16;
 
-  explicit CMorvaDemuxerAvi(IMorvaVideoFileReader* reader);
-  ~CMorvaDemuxerAvi() override;
+  CMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split);
 
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
@@ -56,9 +54,6 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where the reader stands after the last packet read, -1 when unknown; a
   // packet that starts there needs no SetPosition.
   LONGLONG readerPosition_ = -1;
-  // The split read of the parser's reader, null for a host's reader; asked
-  // for at every Open, since the parser may then change its reader.
-  IMorvaSplitFileReader* splitReader_ = nullptr;
   // Without a split read: header and payload of the last chunk read whole;
   // as large as the largest such chunk.
   OwnedArray<BYTE> chunkBuffer_;

@@ -6,17 +6,12 @@
 #include "engine/avi/avx_key_table.h"
 #include "engine/base/com_references.h"
 
-CAvxFileReader::CAvxFileReader(IMorvaVideoFileReader* inner)
-    : inner_(WithReference(inner)), innerSplit_(QuerySplitFileReader(inner)) {}
+CAvxFileReader::CAvxFileReader(IMorvaVideoFileReader* inner, IMorvaSplitFileReader* innerSplit)
+    : inner_(WithReference(inner)), innerSplit_(innerSplit) {}
 
 CAvxFileReader::~CAvxFileReader() {
-  SafeRelease(&innerSplit_);
   inner_->Close();
   inner_->Release();
-}
-
-HRESULT CAvxFileReader::QueryInterface(REFIID iid, void** out) {
-  return innerSplit_ != nullptr ? AnswerSplitFileReader(this, iid, out) : E_NOTIMPL;
 }
 
 HRESULT CAvxFileReader::Open(const WCHAR* path) {

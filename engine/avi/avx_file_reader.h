@@ -8,11 +8,11 @@
 
 class CAvxFileReader final : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
-  // Takes a reference to `inner`, which must not be null.
-  explicit CAvxFileReader(IMorvaVideoFileReader* inner);
+  // Takes a reference to `inner`, which must not be null; `innerSplit` is
+  // the same reader's split read when it has one.
+  CAvxFileReader(IMorvaVideoFileReader* inner, IMorvaSplitFileReader* innerSplit);
   ~CAvxFileReader() override;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
   void STDMETHODCALLTYPE Close() override;
   int STDMETHODCALLTYPE Read(void* buffer, int bytes) override;
@@ -32,6 +32,7 @@ class CAvxFileReader final : public PlainRefCounted<IMorvaSplitFileReader> {
 
  private:
   IMorvaVideoFileReader* inner_;
-  // The inner reader's split read, null when it has none.
+  // The inner reader's split read (no reference of its own), null when it
+  // has none.
   IMorvaSplitFileReader* innerSplit_;
 };

@@ -15,8 +15,6 @@ LONGLONG JoinHalves(DWORD low, LONG high) {
 
 CWin32FileReader::~CWin32FileReader() { Close(); }
 
-HRESULT CWin32FileReader::QueryInterface(REFIID iid, void** out) { return AnswerSplitFileReader(this, iid, out); }
-
 HRESULT CWin32FileReader::Open(const WCHAR* path) {
   Close();
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,

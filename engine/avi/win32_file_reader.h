@@ -1,7 +1,7 @@
 // The built-in readers over a Win32 file handle. The player's default reader
 // and the parser's fallback behave identically; they are two classes only so
-// that each creator makes its own. Both offer the split read, and refuse
-// every other QueryInterface.
+// that each creator makes its own. Both offer the split read and refuse
+// every QueryInterface.
 #pragma once
 
 #include "engine/avi/split_file_reader.h"
@@ -9,7 +9,6 @@
 
 class CWin32FileReader : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
   void STDMETHODCALLTYPE Close() override;
   int STDMETHODCALLTYPE Read(void* buffer, int bytes) override;

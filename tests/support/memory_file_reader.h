@@ -1,7 +1,8 @@
 // A file reader over bytes in memory, for tests and the fuzz target. It
 // behaves like the built-in readers: positions past the end are allowed and
-// read nothing. Like a host's reader it refuses every QueryInterface, unless
-// told to offer the split read as the built-in readers do.
+// read nothing. It refuses every QueryInterface; it offers the split read,
+// which a test uses by handing it to the demultiplexer as the built-in
+// readers are handed.
 #pragma once
 
 #include <algorithm>
@@ -15,12 +16,7 @@
 
 class MemoryFileReader final : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
-  explicit MemoryFileReader(std::string bytes, bool offersSplitRead = false)
-      : bytes_(std::move(bytes)), offersSplitRead_(offersSplitRead) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return offersSplitRead_ ? AnswerSplitFileReader(this, iid, out) : E_NOTIMPL;
-  }
+  explicit MemoryFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
 
   HRESULT STDMETHODCALLTYPE Open(const WCHAR*) override {
     ++opens;
@@ -76,7 +72,6 @@ class MemoryFileReader final : public PlainRefCounted<IMorvaSplitFileReader> {
   }
 
   std::string bytes_;
-  bool offersSplitRead_;
   LONGLONG position_ = 0;
   bool open_ = false;
 };

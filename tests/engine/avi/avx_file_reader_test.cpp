@@ -12,7 +12,7 @@ namespace {
 
 class AvxFileReaderTest : public ::testing::Test {
  protected:
-  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner)) {
+  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, nullptr)) {
     avx->AddRef();
     avx->Open(u"x");
   }
@@ -55,7 +55,7 @@ TEST_F(AvxFileReaderTest, PositionsAndSizeAreTheInnerReaders) {
 // Over an inner reader with the split read (as the built-in readers have).
 class AvxSplitReadTest : public ::testing::Test {
  protected:
-  AvxSplitReadTest() : inner(new MemoryFileReader(std::string(5000, '\0'), true)), avx(new CAvxFileReader(inner)) {
+  AvxSplitReadTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, inner)) {
     avx->AddRef();
     avx->Open(u"x");
   }
@@ -89,28 +89,28 @@ TEST_F(AvxSplitReadTest, DeciphersEachPartByItsFilePositions) {
   for (const auto& read : inner->reads) EXPECT_EQ(read.parts, 2);
 }
 
-TEST_F(AvxSplitReadTest, OffersTheSplitReadOnlyOverAnInnerReaderThatHasOne) {
-  void* out = nullptr;
-  ASSERT_EQ(avx->QueryInterface(IID_IMorvaSplitFileReader, &out), S_OK);
-  EXPECT_EQ(out, static_cast<IMorvaSplitFileReader*>(avx));
-  avx->Release();
-  out = &out;
+// Over a reader handed on without its split read (a host's), the split
+// read reads nothing and never reaches the inner reader; no QueryInterface
+// is answered either way.
+TEST_F(AvxSplitReadTest, SplitsOnlyOverAnInnerReaderHandedOnWithItsSplitRead) {
+  void* out = &out;
   EXPECT_EQ(avx->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
   EXPECT_EQ(out, &out);
 
-  auto* overHost = new CAvxFileReader(new MemoryFileReader("abc"));
+  auto* host = new MemoryFileReader("abc");
+  auto* overHost = new CAvxFileReader(host, nullptr);
   overHost->AddRef();
-  EXPECT_EQ(overHost->QueryInterface(IID_IMorvaSplitFileReader, &out), E_NOTIMPL);
-  EXPECT_EQ(out, &out);
+  overHost->Open(u"x");
   BYTE buffer[2];
   EXPECT_EQ(overHost->ReadSplit(buffer, 1, buffer + 1, 1), 0);
+  EXPECT_TRUE(host->reads.empty());
   overHost->Release();
 }
 
 TEST(AvxFileReaderLifetimeTest, HoldsItsInnerReaderAndClosesAndReleasesItAtTheEnd) {
   auto* inner = new MemoryFileReader("abc");
   inner->AddRef();
-  auto* avx = new CAvxFileReader(inner);
+  auto* avx = new CAvxFileReader(inner, nullptr);
   avx->AddRef();
   EXPECT_EQ(inner->AddRef(), 3u);
   inner->Release();
@@ -135,7 +135,7 @@ class NegativePositionReader final : public PlainRefCounted<IMorvaVideoFileReade
 };
 
 TEST(AvxFileReaderLifetimeTest, ANegativeInnerPositionStillPicksAKeyByteOfTheTable) {
-  auto* avx = new CAvxFileReader(new NegativePositionReader());
+  auto* avx = new CAvxFileReader(new NegativePositionReader(), nullptr);
   avx->AddRef();
   BYTE buffer[3];
   ASSERT_EQ(avx->Read(buffer, 3), 3);

@@ -3,8 +3,8 @@
 #include "platform/memory.h"
 
 DemuxerHarness::DemuxerHarness(std::string bytes, bool offersSplitRead)
-    : reader_(new MemoryFileReader(std::move(bytes), offersSplitRead)),
-      demuxer_(static_cast<CMorvaDemuxerAvi*>(CreateMorvaDemuxerAvi(reader_))) {
+    : reader_(new MemoryFileReader(std::move(bytes))),
+      demuxer_(static_cast<CMorvaDemuxerAvi*>(CreateMorvaDemuxerAvi(reader_, offersSplitRead ? reader_ : nullptr))) {
   reader_->AddRef();
   demuxer_->AddRef();
 }

@@ -26,8 +26,8 @@ struct PacketCopy {
 // Holds one reference to each object and releases them at the end.
 class DemuxerHarness {
  public:
-  // With `offersSplitRead` the reader answers for the split read as the
-  // built-in readers do; without it, it stands for a host's reader.
+  // With `offersSplitRead` the reader is handed over with its split read,
+  // as the built-in readers are; without it, it stands for a host's reader.
   explicit DemuxerHarness(std::string bytes, bool offersSplitRead = false);
   ~DemuxerHarness();
   DemuxerHarness(const DemuxerHarness&) = delete;

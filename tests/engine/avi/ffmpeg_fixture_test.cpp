@@ -143,7 +143,7 @@ TEST(FfmpegFixtureInfoTest, DescribesTheMpeg1AndLayerTwoFile) {
 
 TEST(FfmpegFixtureInfoTest, OpensThroughTheBuiltInFileReader) {
   auto* reader = new CMorvaVideoFileReader();
-  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
+  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader, reader);
   demuxer->AddRef();
   ASSERT_EQ(demuxer->Open(Utf8ToWide(AviFixturePath("video_only")).c_str()), S_OK);
   EXPECT_EQ(demuxer->GetStreamCount(), 1);

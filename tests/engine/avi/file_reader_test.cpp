@@ -112,14 +112,6 @@ TYPED_TEST(FileReaderTest, SplitReadOfBadSizesOrAClosedReaderReadsNothing) {
   EXPECT_EQ(this->reader->GetPosition(), 0);
 }
 
-TYPED_TEST(FileReaderTest, AnswersOnlyTheSplitRead) {
-  void* out = nullptr;
-  ASSERT_EQ(this->reader->QueryInterface(IID_IMorvaSplitFileReader, &out), S_OK);
-  EXPECT_EQ(out, static_cast<IMorvaSplitFileReader*>(this->reader));
-  EXPECT_EQ(this->reader->Release(), 1u);
-  EXPECT_EQ(QuerySplitFileReader(nullptr), nullptr);
-}
-
 TYPED_TEST(FileReaderTest, CountsPlainlyAndAnswersNoInterface) {
   void* out = &out;
   EXPECT_EQ(this->reader->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);

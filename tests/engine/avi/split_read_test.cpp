@@ -32,7 +32,7 @@ class CountingFileReader final : public CWin32FileReader {
 class BuiltInReaderDemuxer {
  public:
   explicit BuiltInReaderDemuxer(const std::string& bytes)
-      : file_(bytes, ".avi"), reader_(new CountingFileReader()), demuxer_(CreateMorvaDemuxerAvi(reader_)) {
+      : file_(bytes, ".avi"), reader_(new CountingFileReader()), demuxer_(CreateMorvaDemuxerAvi(reader_, reader_)) {
     reader_->AddRef();
     demuxer_->AddRef();
   }
