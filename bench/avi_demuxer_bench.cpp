@@ -94,7 +94,8 @@ const std::u16string& ReadBenchFile() {
 
 void BM_ReadPackets(benchmark::State& state) {
   auto* reader = new CMorvaVideoFileReader();
-  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
+  // Handed on as the player hands its built-in reader.
+  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader, reader);
   demuxer->AddRef();
   if (demuxer->Open(ReadBenchFile().c_str()) != S_OK) state.SkipWithError("open failed");
 

@@ -43,7 +43,9 @@ void ReadEverything(IMorvaDemuxer* demuxer, std::uint8_t seekPattern) {
 }  // namespace
 
 // The first byte steers the run: its top bit enciphers the rest, so that
-// the same seeds reach the deciphering reader; the others choose the seeks.
+// the same seeds reach the deciphering reader; the next one has the reader
+// offer the split read, as the built-in readers do; the others choose the
+// seeks.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -52,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto* reader = new MemoryFileReader(std::move(file));
   reader->AddRef();
-  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
+  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader, (data[0] & 0x40) != 0 ? reader : nullptr);
   demuxer->AddRef();
-  if (demuxer->Open(u"fuzz.avi") == S_OK) ReadEverything(demuxer, data[0] & 0x7F);
+  if (demuxer->Open(u"fuzz.avi") == S_OK) ReadEverything(demuxer, data[0] & 0x3F);
   demuxer->Release();
   reader->Release();
   return 0;

@@ -12,10 +12,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
+  // Each movie once through a host's reader and once through the split read.
+  const struct {
+    const char* suffix;
+    char steering;
+  } readers[] = {{"", '\x1a'}, {"-split", '\x5a'}};
   for (const HostileMovie& movie : HostileMovies()) {
-    std::ofstream seed(std::string(argv[1]) + "/" + movie.name, std::ios::binary);
-    seed << '\x5a' << movie.bytes;
-    if (!seed) return 1;
+    for (const auto& reader : readers) {
+      std::ofstream seed(std::string(argv[1]) + "/" + movie.name + reader.suffix, std::ios::binary);
+      seed << reader.steering << movie.bytes;
+      if (!seed) return 1;
+    }
   }
   return 0;
 }

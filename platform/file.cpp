@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <new>
 
 #include "platform/kernel_object.h"
@@ -44,6 +46,44 @@ DWORD ErrorFromErrno(int error) {
   }
 }
 
+BOOL FailWith(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// Drops the pieces that `filled` bytes complete and moves into the one they
+// end in; empty pieces count as complete.
+void SkipFilled(iovec*& pieces, int& count, std::size_t filled) {
+  while (count > 0 && filled >= pieces->iov_len) {
+    filled -= pieces->iov_len;
+    ++pieces;
+    --count;
+  }
+  if (count == 0) return;
+  pieces->iov_base = static_cast<char*>(pieces->iov_base) + filled;
+  pieces->iov_len -= filled;
+}
+
+// Fills the pieces in order until they are full or the file ends.
+BOOL ReadPieces(HANDLE handle, iovec* pieces, int count, DWORD* bytesRead) {
+  FileObject* file = AsFile(handle);
+  if (file == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  DWORD total = 0;
+  SkipFilled(pieces, count, 0);
+  while (count > 0) {
+    // A lone piece takes the plain read, which costs the kernel less.
+    const ssize_t got = count == 1 ? read(file->descriptor, pieces->iov_base, pieces->iov_len)
+                                   : readv(file->descriptor, pieces, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FailWith(ErrorFromErrno(errno));
+    if (got == 0) break;
+    total += static_cast<DWORD>(got);
+    SkipFilled(pieces, count, static_cast<std::size_t>(got));
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  return TRUE;
+}
+
 }  // namespace
 
 DWORD GetLastError() { return lastError; }
@@ -79,25 +119,16 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* security, 
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* bytesRead, void* overlapped) {
   if (bytesRead != nullptr) *bytesRead = 0;
-  FileObject* file = AsFile(handle);
-  if (file == nullptr || overlapped != nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  DWORD total = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (total < bytes) {
-    const ssize_t got = read(file->descriptor, out + total, bytes - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return FALSE;
-    }
-    if (got == 0) break;
-    total += static_cast<DWORD>(got);
-  }
-  if (bytesRead != nullptr) *bytesRead = total;
-  return TRUE;
+  if (overlapped != nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  iovec piece{buffer, bytes};
+  return ReadPieces(handle, &piece, 1, bytesRead);
+}
+
+BOOL ReadFileSplit(HANDLE handle, void* first, DWORD firstBytes, void* second, DWORD secondBytes, DWORD* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (secondBytes > std::numeric_limits<DWORD>::max() - firstBytes) return FailWith(ERROR_INVALID_PARAMETER);
+  iovec pieces[2] = {{first, firstBytes}, {second, secondBytes}};
+  return ReadPieces(handle, pieces, 2, bytesRead);
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distanceLow, LONG* distanceHigh, DWORD method) {

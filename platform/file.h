@@ -28,6 +28,14 @@ inline constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* bytesRead, void* overlapped);
+// Not a Win32 call: reads as ReadFile would read `firstBytes + secondBytes`
+// bytes into one buffer, but puts the first `firstBytes` in `first` and the
+// rest in `second`, so that a chunk's header and payload arrive apart in
+// one call (readv). Win32 has no buffered equivalent (ReadFileScatter wants
+// unbuffered, page-sized pieces); a Windows build would make it two
+// ReadFile calls. A total above the DWORD range fails with
+// ERROR_INVALID_PARAMETER.
+BOOL ReadFileSplit(HANDLE file, void* first, DWORD firstBytes, void* second, DWORD secondBytes, DWORD* bytesRead);
 DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 

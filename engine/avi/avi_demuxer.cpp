@@ -10,14 +10,16 @@
 namespace {
 
 constexpr std::size_t kPacketAlignment = 32;
+constexpr int kChunkHeaderBytes = 8;
 
 }  // namespace
 
-IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader) {
-  return new (std::nothrow) CMorvaDemuxerAvi(reader);
+IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split) {
+  return new (std::nothrow) CMorvaDemuxerAvi(reader, split);
 }
 
-CMorvaDemuxerAvi::CMorvaDemuxerAvi(IMorvaVideoFileReader* reader) : parser_(reader) {}
+CMorvaDemuxerAvi::CMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split)
+    : parser_(reader, split) {}
 
 HRESULT CMorvaDemuxerAvi::NonDelegatingQueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
@@ -131,23 +133,35 @@ BYTE* CMorvaDemuxerAvi::ReadBlock(std::size_t bytes) {
 
 // Where the header's size must equal the index's (every stream whose sizes
 // are not rounded to an audio block), that size tells how much the chunk
-// holds, and one read takes it whole into the chunk buffer; the payload is
-// then copied into its block (a copy between two buffers costs less than
-// moving it down within one).
+// holds, and one read takes it whole.
 HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size) {
   const AviIndexEntry& entry = parser_.Stream(stream).index[n];
   *size = entry.size;
   if (!FitsInFile(entry.offset, 8, entry.size)) return E_FAIL;
-  const std::size_t bytes = std::size_t{8} + entry.size;
-  if (chunkBuffer_.size() < bytes && !chunkBuffer_.Allocate(bytes)) return E_FAIL;
-  if (parser_.Reader()->Read(chunkBuffer_.data(), static_cast<int>(bytes)) != static_cast<int>(bytes)) return E_FAIL;
-  DWORD header[2];
-  std::memcpy(header, chunkBuffer_.data(), sizeof header);
-  if (FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) return E_FAIL;
-  *data = static_cast<BYTE*>(_aligned_malloc(entry.size, kPacketAlignment));
-  if (*data == nullptr) return E_FAIL;
-  std::memcpy(*data, chunkBuffer_.data() + 8, entry.size);
+  auto* block = static_cast<BYTE*>(_aligned_malloc(entry.size, kPacketAlignment));
+  if (block == nullptr) return E_FAIL;
+  DWORD header[2] = {};
+  if (!ReadHeaderAndPayload(header, block, entry.size) || FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) {
+    _aligned_free(block);
+    return E_FAIL;
+  }
+  *data = block;
   return S_OK;
+}
+
+// A split read puts the payload straight in its block. A host's reader
+// fills the chunk buffer instead, and the payload is copied from there (a
+// copy between two buffers costs less than moving it down within one).
+bool CMorvaDemuxerAvi::ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes) {
+  const int total = kChunkHeaderBytes + static_cast<int>(bytes);
+  IMorvaSplitFileReader* split = parser_.SplitReader();
+  if (split != nullptr) return split->ReadSplit(header, kChunkHeaderBytes, payload, static_cast<int>(bytes)) == total;
+  const auto wanted = static_cast<std::size_t>(total);
+  if (chunkBuffer_.size() < wanted && !chunkBuffer_.Allocate(wanted)) return false;
+  if (parser_.Reader()->Read(chunkBuffer_.data(), total) != total) return false;
+  std::memcpy(header, chunkBuffer_.data(), kChunkHeaderBytes);
+  std::memcpy(payload, chunkBuffer_.data() + kChunkHeaderBytes, bytes);
+  return true;
 }
 
 HRESULT CMorvaDemuxerAvi::ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size) {

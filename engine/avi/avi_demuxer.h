@@ -11,7 +11,7 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Streams beyond this many are refused at Open.
   static constexpr int kMaxStreams = 16;
 
-  explicit CMorvaDemuxerAvi(IMorvaVideoFileReader* reader);
+  CMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split);
 
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
@@ -33,6 +33,9 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   HRESULT ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size);
   // The chunk header and the payload of the index's size in one read.
   HRESULT ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size);
+  // One read of an 8-byte chunk header into `header` and `bytes` bytes of
+  // payload into `payload`; false when fewer arrive.
+  bool ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes);
   HRESULT ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size);
   HRESULT CheckChunkHeader(int stream, std::size_t n, DWORD id, DWORD size) const;
   // Whether `size` bytes from `offset`, after a header of `header` bytes,
@@ -51,7 +54,7 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where the reader stands after the last packet read, -1 when unknown; a
   // packet that starts there needs no SetPosition.
   LONGLONG readerPosition_ = -1;
-  // Header and payload of the last chunk read whole; as large as the
-  // largest such chunk.
+  // Without a split read: header and payload of the last chunk read whole;
+  // as large as the largest such chunk.
   OwnedArray<BYTE> chunkBuffer_;
 };

@@ -22,8 +22,13 @@ bool IsPlainHeader(const BYTE header[12]) {
 
 }  // namespace
 
-CMorvaParserAvi::CMorvaParserAvi(IMorvaVideoFileReader* reader) : reader_(reader) {
-  if (reader_ == nullptr) reader_ = new (std::nothrow) CMorvaParserAviReader();
+CMorvaParserAvi::CMorvaParserAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split)
+    : reader_(reader), split_(split) {
+  if (reader_ == nullptr) {
+    auto* own = new (std::nothrow) CMorvaParserAviReader();
+    reader_ = own;
+    split_ = own;
+  }
   if (reader_ != nullptr) reader_->AddRef();
 }
 
@@ -66,11 +71,12 @@ HRESULT CMorvaParserAvi::Open(const WCHAR* path) {
 }
 
 HRESULT CMorvaParserAvi::UseDecipheringReader() {
-  auto* deciphering = new (std::nothrow) CAvxFileReader(reader_);
+  auto* deciphering = new (std::nothrow) CAvxFileReader(reader_, split_);
   if (deciphering == nullptr) return E_FAIL;
   deciphering->AddRef();
   reader_->Release();
   reader_ = deciphering;
+  if (split_ != nullptr) split_ = deciphering;
   return S_OK;
 }
 

@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "engine/avi/avi_records.h"
-#include "engine/morvavid.h"
+#include "engine/avi/split_file_reader.h"
 
 class CMorvaParserAvi {
  public:
   // Holds a reference to `reader`; without one the parser makes its own.
-  explicit CMorvaParserAvi(IMorvaVideoFileReader* reader);
+  // `split` is the same reader's split read when it is one of the
+  // library's own (a host's reader is never asked for one).
+  explicit CMorvaParserAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split = nullptr);
   virtual ~CMorvaParserAvi();
   CMorvaParserAvi(const CMorvaParserAvi&) = delete;
   CMorvaParserAvi& operator=(const CMorvaParserAvi&) = delete;
@@ -42,6 +44,8 @@ class CMorvaParserAvi {
   const AviStreamRecord& Stream(int n) const { return *streams_[static_cast<std::size_t>(n)]; }
   const AviMainHeader& MainHeader() const { return mainHeader_; }
   IMorvaVideoFileReader* Reader() const { return reader_; }
+  // The split read of Reader(), null when it has none.
+  IMorvaSplitFileReader* SplitReader() const { return split_; }
   LONGLONG FileSize() const { return fileSize_; }
   std::size_t MoviCount() const { return moviPositions_.size(); }
   LONGLONG MoviPosition(std::size_t n) const { return moviPositions_[n]; }
@@ -73,5 +77,6 @@ class CMorvaParserAvi {
   OwnedArray<BYTE> idx1_;
   OwnedArray<LONGLONG> moviPositions_;
   IMorvaVideoFileReader* reader_ = nullptr;
+  IMorvaSplitFileReader* split_ = nullptr;  // reader_ or null
   LONGLONG fileSize_ = 0;
 };

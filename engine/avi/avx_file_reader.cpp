@@ -1,10 +1,13 @@
 #include "engine/avi/avx_file_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/avi/avx_key_table.h"
+#include "engine/base/com_references.h"
 
-CAvxFileReader::CAvxFileReader(IMorvaVideoFileReader* inner) : inner_(inner) { inner_->AddRef(); }
+CAvxFileReader::CAvxFileReader(IMorvaVideoFileReader* inner, IMorvaSplitFileReader* innerSplit)
+    : inner_(WithReference(inner)), innerSplit_(innerSplit) {}
 
 CAvxFileReader::~CAvxFileReader() {
   inner_->Close();
@@ -22,6 +25,18 @@ int CAvxFileReader::Read(void* buffer, int bytes) {
   const LONGLONG position = inner_->GetPosition();
   const int got = inner_->Read(buffer, bytes);
   if (got > 0) ApplyKey(static_cast<BYTE*>(buffer), position, got);
+  return got;
+}
+
+int CAvxFileReader::ReadSplit(void* first, int firstBytes, void* second, int secondBytes) {
+  if (innerSplit_ == nullptr) return 0;
+  const LONGLONG position = inner_->GetPosition();
+  const int got = innerSplit_->ReadSplit(first, firstBytes, second, secondBytes);
+  if (got <= 0) return got;
+  // The first part fills before the second gets anything.
+  const int inFirst = std::min(got, firstBytes);
+  ApplyKey(static_cast<BYTE*>(first), position, inFirst);
+  ApplyKey(static_cast<BYTE*>(second), position + firstBytes, got - inFirst);
   return got;
 }
 

@@ -1,15 +1,16 @@
 // Presents an enciphered file as the plain one: every byte read through it
 // is deciphered with the key byte of its file position; everything else is
-// the inner reader's.
+// the inner reader's. It offers the split read when its inner reader does.
 #pragma once
 
+#include "engine/avi/split_file_reader.h"
 #include "engine/base/plain_ref_counted.h"
-#include "engine/morvavid.h"
 
-class CAvxFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
+class CAvxFileReader final : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
-  // Takes a reference to `inner`, which must not be null.
-  explicit CAvxFileReader(IMorvaVideoFileReader* inner);
+  // Takes a reference to `inner`, which must not be null; `innerSplit` is
+  // the same reader's split read when it has one.
+  CAvxFileReader(IMorvaVideoFileReader* inner, IMorvaSplitFileReader* innerSplit);
   ~CAvxFileReader() override;
 
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
@@ -18,6 +19,8 @@ class CAvxFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
   LONGLONG STDMETHODCALLTYPE SetPosition(LONGLONG offset) override;
   LONGLONG STDMETHODCALLTYPE GetPosition() override;
   LONGLONG STDMETHODCALLTYPE GetSize() override;
+  // Only while the inner reader offers it; fails with 0 otherwise.
+  int STDMETHODCALLTYPE ReadSplit(void* first, int firstBytes, void* second, int secondBytes) override;
 
   // Deciphers the first 12 bytes of a file in place and tells whether they
   // then form a RIFF "AVI " header. "AVIX" does not count here.
@@ -29,4 +32,7 @@ class CAvxFileReader final : public PlainRefCounted<IMorvaVideoFileReader> {
 
  private:
   IMorvaVideoFileReader* inner_;
+  // The inner reader's split read (no reference of its own), null when it
+  // has none.
+  IMorvaSplitFileReader* innerSplit_;
 };

@@ -2,7 +2,7 @@
 // their chunks as packets in file order.
 #pragma once
 
-#include "engine/morvavid.h"
+#include "engine/avi/split_file_reader.h"
 #include "platform/media_records.h"
 
 struct StreamContext;
@@ -38,5 +38,6 @@ struct IMorvaDemuxer : IUnknown {
 };
 
 // A new demultiplexer over `reader` (may be null: the parser then makes its
-// own), with a count of 0; null when it cannot be made.
-IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader);
+// own), with a count of 0; null when it cannot be made. `split` is the same
+// reader's split read when it is one of the library's own readers.
+IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split = nullptr);

@@ -1,5 +1,7 @@
 #include "engine/avi/win32_file_reader.h"
 
+#include <climits>
+
 #include "platform/file.h"
 #include "platform/sync.h"
 
@@ -32,6 +34,15 @@ int CWin32FileReader::Read(void* buffer, int bytes) {
   if (bytes <= 0) return 0;
   DWORD got = 0;
   if (!ReadFile(file_, buffer, static_cast<DWORD>(bytes), &got, nullptr)) return 0;
+  return static_cast<int>(got);
+}
+
+int CWin32FileReader::ReadSplit(void* first, int firstBytes, void* second, int secondBytes) {
+  if (firstBytes < 0 || secondBytes < 0 || firstBytes > INT_MAX - secondBytes) return 0;
+  DWORD got = 0;
+  if (!ReadFileSplit(file_, first, static_cast<DWORD>(firstBytes), second, static_cast<DWORD>(secondBytes), &got)) {
+    return 0;
+  }
   return static_cast<int>(got);
 }
 

@@ -1,12 +1,13 @@
 // The built-in readers over a Win32 file handle. The player's default reader
 // and the parser's fallback behave identically; they are two classes only so
-// that each creator makes its own.
+// that each creator makes its own. Both offer the split read and refuse
+// every QueryInterface.
 #pragma once
 
+#include "engine/avi/split_file_reader.h"
 #include "engine/base/plain_ref_counted.h"
-#include "engine/morvavid.h"
 
-class CWin32FileReader : public PlainRefCounted<IMorvaVideoFileReader> {
+class CWin32FileReader : public PlainRefCounted<IMorvaSplitFileReader> {
  public:
   HRESULT STDMETHODCALLTYPE Open(const WCHAR* path) override;
   void STDMETHODCALLTYPE Close() override;
@@ -14,6 +15,7 @@ class CWin32FileReader : public PlainRefCounted<IMorvaVideoFileReader> {
   LONGLONG STDMETHODCALLTYPE SetPosition(LONGLONG offset) override;
   LONGLONG STDMETHODCALLTYPE GetPosition() override;
   LONGLONG STDMETHODCALLTYPE GetSize() override;
+  int STDMETHODCALLTYPE ReadSplit(void* first, int firstBytes, void* second, int secondBytes) override;
 
   ~CWin32FileReader() override;
 

@@ -6,8 +6,8 @@
 #include "engine/base/com_references.h"
 #include "engine/sound/sound_outputs.h"
 
-IMorvaVideoFileReader* CreateBuiltInFileReader() {
-  return WithReference<IMorvaVideoFileReader>(new (std::nothrow) CMorvaVideoFileReader);
+IMorvaSplitFileReader* CreateBuiltInFileReader() {
+  return WithReference<IMorvaSplitFileReader>(new (std::nothrow) CMorvaVideoFileReader);
 }
 IMorvaVideoSound* CreateDirectSoundOutput() { return WithReference(CreateMorvaVideoSound_DS()); }
 IMorvaVideoSound* CreateSilentSoundOutput() { return WithReference(CreateMorvaVideoSound_NULL()); }

@@ -2,8 +2,8 @@
 // host gave none. Each comes with one reference, or is null.
 #pragma once
 
-#include "engine/morvavid.h"
+#include "engine/avi/split_file_reader.h"
 
-IMorvaVideoFileReader* CreateBuiltInFileReader();
+IMorvaSplitFileReader* CreateBuiltInFileReader();
 IMorvaVideoSound* CreateDirectSoundOutput();
 IMorvaVideoSound* CreateSilentSoundOutput();

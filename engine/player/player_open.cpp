@@ -59,13 +59,15 @@ HRESULT CMorvaPlayer::OnOpen(const OpenRequest* request) {
   if (request == nullptr) return FailOpen(E_FAIL);
 
   IMorvaVideoFileReader* reader = request->hostReader;
+  IMorvaSplitFileReader* builtIn = nullptr;
   if (reader != nullptr) {
     reader->AddRef();
   } else {
-    reader = CreateBuiltInFileReader();
+    builtIn = CreateBuiltInFileReader();
+    reader = builtIn;
     if (reader == nullptr) return FailOpen(E_OUTOFMEMORY);
   }
-  demuxer_ = WithReference(CreateMorvaDemuxerAvi(reader));
+  demuxer_ = WithReference(CreateMorvaDemuxerAvi(reader, builtIn));
   const bool opened = demuxer_ != nullptr && SUCCEEDED(demuxer_->Open(request->path));
   reader->Release();
   if (demuxer_ == nullptr) return FailOpen(E_OUTOFMEMORY);

@@ -43,6 +43,32 @@ TEST(FileTest, ReadsWhatWasWrittenAndStopsAtTheEnd) {
   CloseHandle(handle);
 }
 
+TEST(FileTest, SplitReadFillsBothPartsInOrderAndStopsAtTheEnd) {
+  TempFile file("headerpayload");
+  HANDLE handle = OpenForReading(file.path());
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  char first[7] = {}, second[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFileSplit(handle, first, 6, second, 4, &got));
+  EXPECT_EQ(got, 10u);
+  EXPECT_EQ(std::string(first), "header");
+  EXPECT_EQ(std::string(second), "payl");
+  ASSERT_TRUE(ReadFileSplit(handle, first, 1, second, 16, &got));
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(std::string(second, 2), "ad");
+  ASSERT_TRUE(ReadFileSplit(handle, first, 1, second, 1, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Seek(handle, 0, FILE_CURRENT), 13);
+
+  got = 1;
+  EXPECT_FALSE(ReadFileSplit(handle, first, 0xFFFFFFF0u, second, 0x10u, &got));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(got, 0u);
+  CloseHandle(handle);
+  EXPECT_FALSE(ReadFileSplit(INVALID_HANDLE_VALUE, first, 1, second, 1, &got));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST(FileTest, MissingFileFailsWithFileNotFound) {
   EXPECT_EQ(OpenForReading("/nonexistent/for/sure"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

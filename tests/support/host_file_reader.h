@@ -1,5 +1,6 @@
-// A host file reader over stdio that counts its reads and references, to
-// show that the library reads through the host's reader.
+// A host file reader over stdio that counts its reads, references and
+// QueryInterface calls, to show that the library reads through the host's
+// reader and asks it for nothing else.
 #pragma once
 
 #include <atomic>
@@ -11,7 +12,10 @@
 class HostFileReader final : public IMorvaVideoFileReader {
  public:
   ~HostFileReader();
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
+    ++queries_;
+    return E_NOTIMPL;
+  }
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
@@ -24,9 +28,11 @@ class HostFileReader final : public IMorvaVideoFileReader {
 
   LONG References() const { return references_.load(); }
   long Reads() const { return reads_.load(); }
+  long Queries() const { return queries_.load(); }
 
  private:
   std::atomic<LONG> references_{0};
   std::atomic<long> reads_{0};
+  std::atomic<long> queries_{0};
   std::FILE* file_ = nullptr;
 };

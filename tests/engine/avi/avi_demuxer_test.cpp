@@ -7,6 +7,12 @@
 
 namespace {
 
+// The reader of a host, and one that offers the split read as the built-in
+// readers do: every packet check holds through both.
+constexpr bool kReaderKinds[] = {false, true};
+
+std::string ReaderKind(bool offersSplitRead) { return offersSplitRead ? "split read" : "host reader"; }
+
 std::vector<int> StreamsOf(const std::vector<PacketCopy>& packets) {
   std::vector<int> order;
   for (const auto& p : packets) order.push_back(p.stream);
@@ -75,12 +81,15 @@ TEST(AviDemuxerTest, ALoneTextChunkComesFirstAndAgainAfterEverySeek) {
 TEST(AviDemuxerTest, AChunkOfAnotherStreamFailsAndIsNotSkipped) {
   AviTestFile file = WriteTestAvi({TestVideo(2), TestAudio({400})});
   file.bytes.replace(static_cast<std::size_t>(file.chunkPositions[0][0]), 2, "01");
-  DemuxerHarness h(file.bytes);
-  ASSERT_EQ(h.Open(), S_OK);
-  for (int i = 0; i < 2; ++i) {
-    ReadPacketResult r = h.Read();
-    EXPECT_EQ(r.result, E_FAIL);
-    EXPECT_EQ(r.packet.data, nullptr);
+  for (const bool split : kReaderKinds) {
+    SCOPED_TRACE(ReaderKind(split));
+    DemuxerHarness h(file.bytes, split);
+    ASSERT_EQ(h.Open(), S_OK);
+    for (int i = 0; i < 2; ++i) {
+      ReadPacketResult r = h.Read();
+      EXPECT_EQ(r.result, E_FAIL);
+      EXPECT_EQ(r.packet.data, nullptr);
+    }
   }
 }
 
@@ -94,16 +103,19 @@ TEST(AviDemuxerTest, DamagedChunksFailTheirPacket) {
   const AviTestFile file = WriteTestAvi({TestVideo(2), TestText(1, "01tx")});
   const auto chunk = static_cast<std::size_t>(file.chunkPositions[1][0]);
   const Case cases[] = {{"zero id", chunk, std::string(4, '\0')}, {"size not in the index", chunk + 4, U32(99)}};
-  for (const Case& c : cases) {
-    std::string bytes = file.bytes;
-    bytes.replace(c.at, c.bytes.size(), c.bytes);
-    DemuxerHarness h(bytes);
-    ASSERT_EQ(h.Open(), S_OK);
-    ReadPacketResult r = h.Read();
-    EXPECT_EQ(r.result, E_FAIL) << c.what;
-    // The packet is filled only once its chunk header has passed.
-    const MediaPacket cleared{};
-    EXPECT_EQ(std::memcmp(&r.packet, &cleared, sizeof(cleared)), 0) << c.what;
+  for (const bool split : kReaderKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(ReaderKind(split) + ": " + c.what);
+      std::string bytes = file.bytes;
+      bytes.replace(c.at, c.bytes.size(), c.bytes);
+      DemuxerHarness h(bytes, split);
+      ASSERT_EQ(h.Open(), S_OK);
+      ReadPacketResult r = h.Read();
+      EXPECT_EQ(r.result, E_FAIL);
+      // The packet is filled only once its chunk header has passed.
+      const MediaPacket cleared{};
+      EXPECT_EQ(std::memcmp(&r.packet, &cleared, sizeof(cleared)), 0);
+    }
   }
 }
 
@@ -122,52 +134,57 @@ TEST(AviDemuxerTest, AudioChunkSizesAreCheckedInWholeBlocks) {
 }
 
 // Where the index's size is the chunk's (every stream but audio rounded to
-// blocks), a packet is one read of its chunk header and payload; chunks that
-// follow each other need no repositioning. No read reaches past its chunk.
+// blocks), a packet is one read of its chunk header and payload, a split
+// read when the reader offers one; chunks that follow each other need no
+// repositioning. No read reaches past its chunk.
 TEST(AviDemuxerTest, APacketIsOneReadOfItsChunkWhereTheIndexGivesTheSize) {
   const struct {
     const char* what;
     std::vector<AviTestStream> streams;
     AviTestLayout layout;
     std::size_t readsPerPacket;
+    bool wholeChunks;  // header and payload in one read
     int positionSets;  // the seek's, then one per packet that does not follow the last
   } cases[] = {
-      {"headers checked", {TestVideo(3, 100), TestAudio({400, 402}, 1)}, {}, 1, 2},
-      {"odd sizes and pads", {TestVideo(3, 101)}, {}, 1, 4},
-      {"audio in blocks of 4", {TestAudio({400, 400}, 4, "00wb")}, {}, 2, 2},
+      {"headers checked", {TestVideo(3, 100), TestAudio({400, 402}, 1)}, {}, 1, true, 2},
+      {"odd sizes and pads", {TestVideo(3, 101)}, {}, 1, true, 4},
+      {"audio in blocks of 4", {TestAudio({400, 400}, 4, "00wb")}, {}, 2, false, 2},
       {"payloads from a standard index", {TestVideo(3, 100)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true}, 1,
-       4},
+       false, 4},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const AviTestFile file = WriteTestAvi(c.streams, c.layout);
-    DemuxerHarness h(file.bytes);
-    ASSERT_EQ(h.Open(), S_OK);
-    h.reader().reads.clear();
-    h.reader().positionSets = 0;
-    ASSERT_EQ(h.demuxer().Seek(0, FALSE), S_OK);
-    HRESULT end = S_OK;
-    const std::vector<PacketCopy> packets = h.ReadAll(&end);
-    EXPECT_EQ(end, S_FALSE);
-    std::size_t chunks = 0;
-    for (const AviTestStream& s : c.streams) chunks += s.chunks.size();
-    ASSERT_EQ(packets.size(), chunks);
-    EXPECT_EQ(h.reader().reads.size(), c.readsPerPacket * chunks);
-    EXPECT_EQ(h.reader().positionSets, c.positionSets);
-    for (const auto& read : h.reader().reads) {
-      bool inAChunk = false;
-      for (std::size_t s = 0; s < c.streams.size(); ++s) {
-        for (std::size_t i = 0; i < c.streams[s].chunks.size(); ++i) {
-          const long long start = file.chunkPositions[s][i];
-          const long long end = start + 8 + static_cast<long long>(c.streams[s].chunks[i].size());
-          inAChunk = inAChunk || (read.position >= start && read.position + read.bytes <= end);
+  for (const bool split : kReaderKinds) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ReaderKind(split) + ": " + c.what);
+      const AviTestFile file = WriteTestAvi(c.streams, c.layout);
+      DemuxerHarness h(file.bytes, split);
+      ASSERT_EQ(h.Open(), S_OK);
+      h.reader().reads.clear();
+      h.reader().positionSets = 0;
+      ASSERT_EQ(h.demuxer().Seek(0, FALSE), S_OK);
+      HRESULT end = S_OK;
+      const std::vector<PacketCopy> packets = h.ReadAll(&end);
+      EXPECT_EQ(end, S_FALSE);
+      std::size_t chunks = 0;
+      for (const AviTestStream& s : c.streams) chunks += s.chunks.size();
+      ASSERT_EQ(packets.size(), chunks);
+      EXPECT_EQ(h.reader().reads.size(), c.readsPerPacket * chunks);
+      EXPECT_EQ(h.reader().positionSets, c.positionSets);
+      for (const auto& read : h.reader().reads) {
+        EXPECT_EQ(read.parts, split && c.wholeChunks ? 2 : 1);
+        bool inAChunk = false;
+        for (std::size_t s = 0; s < c.streams.size(); ++s) {
+          for (std::size_t i = 0; i < c.streams[s].chunks.size(); ++i) {
+            const long long start = file.chunkPositions[s][i];
+            const long long end = start + 8 + static_cast<long long>(c.streams[s].chunks[i].size());
+            inAChunk = inAChunk || (read.position >= start && read.position + read.bytes <= end);
+          }
         }
+        EXPECT_TRUE(inAChunk) << read.position << " " << read.bytes;
       }
-      EXPECT_TRUE(inAChunk) << read.position << " " << read.bytes;
-    }
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-      const AviTestStream& s = c.streams[static_cast<std::size_t>(packets[i].stream)];
-      EXPECT_EQ(packets[i].data, s.chunks[static_cast<std::size_t>(packets[i].entry)]) << i;
+      for (std::size_t i = 0; i < packets.size(); ++i) {
+        const AviTestStream& s = c.streams[static_cast<std::size_t>(packets[i].stream)];
+        EXPECT_EQ(packets[i].data, s.chunks[static_cast<std::size_t>(packets[i].entry)]) << i;
+      }
     }
   }
 }
@@ -178,13 +195,16 @@ TEST(AviDemuxerTest, AChunkReachingPastTheEndOfTheFileFailsWithoutReadingThere) 
   AviTestFile file = WriteTestAvi({TestVideo(3, 100)});
   const std::size_t lastLength = file.bytes.find("idx1") + 8 + 2 * 16 + 12;
   file.bytes.replace(lastLength, 4, U32(static_cast<unsigned long>(file.bytes.size())));
-  DemuxerHarness h(file.bytes);
-  ASSERT_EQ(h.Open(), S_OK);
-  HRESULT end = S_OK;
-  EXPECT_EQ(h.ReadAll(&end).size(), 2u);
-  EXPECT_EQ(end, E_FAIL);
-  for (const auto& read : h.reader().reads) {
-    EXPECT_LE(read.position + read.bytes, static_cast<long long>(file.bytes.size()));
+  for (const bool split : kReaderKinds) {
+    SCOPED_TRACE(ReaderKind(split));
+    DemuxerHarness h(file.bytes, split);
+    ASSERT_EQ(h.Open(), S_OK);
+    HRESULT end = S_OK;
+    EXPECT_EQ(h.ReadAll(&end).size(), 2u);
+    EXPECT_EQ(end, E_FAIL);
+    for (const auto& read : h.reader().reads) {
+      EXPECT_LE(read.position + read.bytes, static_cast<long long>(file.bytes.size()));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/avi/avx_key_table.h"
@@ -11,7 +12,7 @@ namespace {
 
 class AvxFileReaderTest : public ::testing::Test {
  protected:
-  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner)) {
+  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, nullptr)) {
     avx->AddRef();
     avx->Open(u"x");
   }
@@ -51,10 +52,65 @@ TEST_F(AvxFileReaderTest, PositionsAndSizeAreTheInnerReaders) {
   EXPECT_EQ(inner->GetPosition(), 77);
 }
 
+// Over an inner reader with the split read (as the built-in readers have).
+class AvxSplitReadTest : public ::testing::Test {
+ protected:
+  AvxSplitReadTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, inner)) {
+    avx->AddRef();
+    avx->Open(u"x");
+  }
+  ~AvxSplitReadTest() override { avx->Release(); }
+  MemoryFileReader* inner;
+  CAvxFileReader* avx;
+};
+
+// Each part is deciphered with the key of its own file positions, the end
+// of the file falling in either part; bytes not read stay as they were.
+TEST_F(AvxSplitReadTest, DeciphersEachPartByItsFilePositions) {
+  const struct {
+    LONGLONG position;
+    int firstBytes, secondBytes, got;
+  } cases[] = {{1020, 6, 10, 16}, {4995, 3, 8, 5}, {4998, 3, 8, 2}, {5000, 3, 8, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    BYTE first[16], second[16];
+    std::memset(first, 0xAA, sizeof(first));
+    std::memset(second, 0xAA, sizeof(second));
+    avx->SetPosition(c.position);
+    ASSERT_EQ(avx->ReadSplit(first, c.firstBytes, second, c.secondBytes), c.got);
+    for (int j = 0; j < 16; ++j) {
+      const LONGLONG at = c.position + j;
+      EXPECT_EQ(first[j], j < std::min(c.got, c.firstBytes) ? kAvxKeyTable[at % 1024] : 0xAA) << j;
+      const LONGLONG inSecond = at + c.firstBytes;
+      EXPECT_EQ(second[j], j < c.got - c.firstBytes ? kAvxKeyTable[inSecond % 1024] : 0xAA) << j;
+    }
+  }
+  ASSERT_EQ(inner->reads.size(), 4u);
+  for (const auto& read : inner->reads) EXPECT_EQ(read.parts, 2);
+}
+
+// Over a reader handed on without its split read (a host's), the split
+// read reads nothing and never reaches the inner reader; no QueryInterface
+// is answered either way.
+TEST_F(AvxSplitReadTest, SplitsOnlyOverAnInnerReaderHandedOnWithItsSplitRead) {
+  void* out = &out;
+  EXPECT_EQ(avx->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(out, &out);
+
+  auto* host = new MemoryFileReader("abc");
+  auto* overHost = new CAvxFileReader(host, nullptr);
+  overHost->AddRef();
+  overHost->Open(u"x");
+  BYTE buffer[2];
+  EXPECT_EQ(overHost->ReadSplit(buffer, 1, buffer + 1, 1), 0);
+  EXPECT_TRUE(host->reads.empty());
+  overHost->Release();
+}
+
 TEST(AvxFileReaderLifetimeTest, HoldsItsInnerReaderAndClosesAndReleasesItAtTheEnd) {
   auto* inner = new MemoryFileReader("abc");
   inner->AddRef();
-  auto* avx = new CAvxFileReader(inner);
+  auto* avx = new CAvxFileReader(inner, nullptr);
   avx->AddRef();
   EXPECT_EQ(inner->AddRef(), 3u);
   inner->Release();
@@ -79,7 +135,7 @@ class NegativePositionReader final : public PlainRefCounted<IMorvaVideoFileReade
 };
 
 TEST(AvxFileReaderLifetimeTest, ANegativeInnerPositionStillPicksAKeyByteOfTheTable) {
-  auto* avx = new CAvxFileReader(new NegativePositionReader());
+  auto* avx = new CAvxFileReader(new NegativePositionReader(), nullptr);
   avx->AddRef();
   BYTE buffer[3];
   ASSERT_EQ(avx->Read(buffer, 3), 3);

@@ -2,9 +2,9 @@
 
 #include "platform/memory.h"
 
-DemuxerHarness::DemuxerHarness(std::string bytes)
+DemuxerHarness::DemuxerHarness(std::string bytes, bool offersSplitRead)
     : reader_(new MemoryFileReader(std::move(bytes))),
-      demuxer_(static_cast<CMorvaDemuxerAvi*>(CreateMorvaDemuxerAvi(reader_))) {
+      demuxer_(static_cast<CMorvaDemuxerAvi*>(CreateMorvaDemuxerAvi(reader_, offersSplitRead ? reader_ : nullptr))) {
   reader_->AddRef();
   demuxer_->AddRef();
 }
@@ -16,16 +16,22 @@ DemuxerHarness::~DemuxerHarness() {
 
 HRESULT DemuxerHarness::Open() { return demuxer_->Open(u"memory.avi"); }
 
-ReadPacketResult DemuxerHarness::Read() {
+ReadPacketResult DemuxerHarness::Read() { return ReadOnePacket(*demuxer_); }
+
+std::vector<PacketCopy> DemuxerHarness::ReadAll(HRESULT* finalResult) { return ReadAllPackets(*demuxer_, finalResult); }
+
+const AviStreamRecord& StreamOf(DemuxerHarness& h, int n) { return h.parser().Stream(n); }
+
+ReadPacketResult ReadOnePacket(IMorvaDemuxer& demuxer) {
   ReadPacketResult r{};
-  r.result = demuxer_->ReadPacket(&r.packet);
+  r.result = demuxer.ReadPacket(&r.packet);
   return r;
 }
 
-std::vector<PacketCopy> DemuxerHarness::ReadAll(HRESULT* finalResult) {
+std::vector<PacketCopy> ReadAllPackets(IMorvaDemuxer& demuxer, HRESULT* finalResult) {
   std::vector<PacketCopy> packets;
   for (;;) {
-    ReadPacketResult r = Read();
+    ReadPacketResult r = ReadOnePacket(demuxer);
     if (r.result != S_OK) {
       if (finalResult != nullptr) *finalResult = r.result;
       return packets;
@@ -36,5 +42,3 @@ std::vector<PacketCopy> DemuxerHarness::ReadAll(HRESULT* finalResult) {
     _aligned_free(p.data);
   }
 }
-
-const AviStreamRecord& StreamOf(DemuxerHarness& h, int n) { return h.parser().Stream(n); }

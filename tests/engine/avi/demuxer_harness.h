@@ -19,12 +19,16 @@ struct PacketCopy {
   LONGLONG entry, start, end;
   int key, last;
   std::string data;
+
+  friend bool operator==(const PacketCopy&, const PacketCopy&) = default;
 };
 
 // Holds one reference to each object and releases them at the end.
 class DemuxerHarness {
  public:
-  explicit DemuxerHarness(std::string bytes);
+  // With `offersSplitRead` the reader is handed over with its split read,
+  // as the built-in readers are; without it, it stands for a host's reader.
+  explicit DemuxerHarness(std::string bytes, bool offersSplitRead = false);
   ~DemuxerHarness();
   DemuxerHarness(const DemuxerHarness&) = delete;
   DemuxerHarness& operator=(const DemuxerHarness&) = delete;
@@ -45,3 +49,8 @@ class DemuxerHarness {
 };
 
 const AviStreamRecord& StreamOf(DemuxerHarness& h, int n);
+
+// One ReadPacket into a cleared record; the caller owns the data.
+ReadPacketResult ReadOnePacket(IMorvaDemuxer& demuxer);
+// Every packet up to the end or the first failure (whose result is kept).
+std::vector<PacketCopy> ReadAllPackets(IMorvaDemuxer& demuxer, HRESULT* finalResult = nullptr);

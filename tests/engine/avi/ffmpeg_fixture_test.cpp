@@ -66,17 +66,23 @@ TEST_P(FfmpegFixtureTest, PacketsEqualWhatFfprobeReads) {
   ExpectSamePackets(ByStream(packets), ByStream(ProbedPackets(GetParam())));
 }
 
+// Through a host's reader and through the split read alike.
 TEST_P(FfmpegFixtureTest, EncipheredVariantReadsLikeThePlainFile) {
   const std::string plain = ReadWholeFile(AviFixturePath(GetParam()));
-  DemuxerHarness p(plain), e(EncipherAvx(plain));
+  DemuxerHarness p(plain);
   ASSERT_EQ(p.Open(), S_OK);
-  ASSERT_EQ(e.Open(), S_OK);
-  const auto a = p.ReadAll(), b = e.ReadAll();
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].stream, b[i].stream);
-    EXPECT_EQ(a[i].start, b[i].start);
-    EXPECT_TRUE(a[i].data == b[i].data) << i;
+  const auto a = p.ReadAll();
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split read" : "host reader");
+    DemuxerHarness e(EncipherAvx(plain), split);
+    ASSERT_EQ(e.Open(), S_OK);
+    const auto b = e.ReadAll();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].stream, b[i].stream);
+      EXPECT_EQ(a[i].start, b[i].start);
+      EXPECT_TRUE(a[i].data == b[i].data) << i;
+    }
   }
 }
 
@@ -137,7 +143,7 @@ TEST(FfmpegFixtureInfoTest, DescribesTheMpeg1AndLayerTwoFile) {
 
 TEST(FfmpegFixtureInfoTest, OpensThroughTheBuiltInFileReader) {
   auto* reader = new CMorvaVideoFileReader();
-  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader);
+  IMorvaDemuxer* demuxer = CreateMorvaDemuxerAvi(reader, reader);
   demuxer->AddRef();
   ASSERT_EQ(demuxer->Open(Utf8ToWide(AviFixturePath("video_only")).c_str()), S_OK);
   EXPECT_EQ(demuxer->GetStreamCount(), 1);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include "engine/avi/win32_file_reader.h"
 #include "platform/com.h"
 #include "platform/wide_string.h"
@@ -71,6 +73,43 @@ TYPED_TEST(FileReaderTest, OpeningAgainClosesTheFirstFileAndReleaseClosesTheLast
   EXPECT_EQ(reader->GetSize(), 6);
   EXPECT_EQ(reader->Release(), 0u);
   EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// The end of the file may fall in either part; the first part fills first.
+TYPED_TEST(FileReaderTest, SplitReadFillsBothPartsInFileOrder) {
+  TempFile file("0123456789");
+  ASSERT_EQ(this->Open(file.path()), S_OK);
+  const struct {
+    LONGLONG position;
+    int firstBytes, secondBytes, got;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {2, 3, 4, 7, "234", "5678"},
+      {7, 2, 4, 3, "78.", "9..."},
+      {8, 3, 4, 2, "89.", "...."},
+      {4, 0, 3, 3, "...", "456."},
+      {10, 2, 2, 0, "...", "...."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    char first[4] = "...", second[5] = "....";
+    this->reader->SetPosition(c.position);
+    EXPECT_EQ(this->reader->ReadSplit(first, c.firstBytes, second, c.secondBytes), c.got);
+    EXPECT_STREQ(first, c.first);
+    EXPECT_STREQ(second, c.second);
+    EXPECT_EQ(this->reader->GetPosition(), c.position + c.got);
+  }
+}
+
+TYPED_TEST(FileReaderTest, SplitReadOfBadSizesOrAClosedReaderReadsNothing) {
+  TempFile file("0123456789");
+  char first[4], second[4];
+  EXPECT_EQ(this->reader->ReadSplit(first, 2, second, 2), 0);
+  ASSERT_EQ(this->Open(file.path()), S_OK);
+  const int sizes[][2] = {{-1, 2}, {2, -1}, {INT_MAX, 1}};
+  for (const auto& size : sizes) EXPECT_EQ(this->reader->ReadSplit(first, size[0], second, size[1]), 0);
+  EXPECT_EQ(this->reader->GetPosition(), 0);
 }
 
 TYPED_TEST(FileReaderTest, CountsPlainlyAndAnswersNoInterface) {

@@ -169,6 +169,7 @@ TEST_F(LibraryTest, PlayingToTheEndDeliversEveryPictureAsFfmpegDecodesIt) {
       return Status() == MORVA_STATUS_ENDED;
     }));
     EXPECT_GT(reader_.Reads(), 0);
+    EXPECT_EQ(reader_.Queries(), 0);
     object_->Release();
     object_ = nullptr;
     pulledTime_ = 0;

@@ -25,8 +25,8 @@ void SetBuiltInSoundOutputs(IMorvaVideoSound* directSound, IMorvaVideoSound* sil
   silentStandIn = silent;
 }
 
-IMorvaVideoFileReader* CreateBuiltInFileReader() {
-  IMorvaVideoFileReader* reader = new (std::nothrow) CMorvaVideoFileReader;
+IMorvaSplitFileReader* CreateBuiltInFileReader() {
+  IMorvaSplitFileReader* reader = new (std::nothrow) CMorvaVideoFileReader;
   if (reader != nullptr) reader->AddRef();
   return reader;
 }

@@ -136,7 +136,7 @@ std::vector<LONGLONG> DemuxerSeeks() {
   return seeks;
 }
 
-IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader*) {
+IMorvaDemuxer* CreateMorvaDemuxerAvi(IMorvaVideoFileReader*, IMorvaSplitFileReader*) {
   std::lock_guard guard(scriptLock);
   return new (std::nothrow) FakeDemuxer(script);
 }
