@@ -10,16 +10,25 @@
 
 namespace {
 
-class AvxFileReaderTest : public ::testing::Test {
+// Over 5000 zero bytes, the inner reader handed on with its split read or
+// without (as a host's reader is).
+template <bool kWithSplitRead>
+class AvxOverZeros : public ::testing::Test {
  protected:
-  AvxFileReaderTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, nullptr)) {
+  AvxOverZeros()
+      : inner(new MemoryFileReader(std::string(5000, '\0'))),
+        avx(new CAvxFileReader(inner, kWithSplitRead ? inner : nullptr)) {
     avx->AddRef();
     avx->Open(u"x");
   }
-  ~AvxFileReaderTest() override { avx->Release(); }
+  ~AvxOverZeros() override { avx->Release(); }
   MemoryFileReader* inner;
   CAvxFileReader* avx;
 };
+
+using AvxFileReaderTest = AvxOverZeros<false>;
+// Over an inner reader with the split read (as the built-in readers have).
+using AvxSplitReadTest = AvxOverZeros<true>;
 
 TEST_F(AvxFileReaderTest, DeciphersWithTheKeyOfEachPositionAndWraps) {
   // Over zero bytes the deciphered bytes are the key itself.
@@ -51,18 +60,6 @@ TEST_F(AvxFileReaderTest, PositionsAndSizeAreTheInnerReaders) {
   EXPECT_EQ(avx->GetPosition(), 77);
   EXPECT_EQ(inner->GetPosition(), 77);
 }
-
-// Over an inner reader with the split read (as the built-in readers have).
-class AvxSplitReadTest : public ::testing::Test {
- protected:
-  AvxSplitReadTest() : inner(new MemoryFileReader(std::string(5000, '\0'))), avx(new CAvxFileReader(inner, inner)) {
-    avx->AddRef();
-    avx->Open(u"x");
-  }
-  ~AvxSplitReadTest() override { avx->Release(); }
-  MemoryFileReader* inner;
-  CAvxFileReader* avx;
-};
 
 // Each part is deciphered with the key of its own file positions, the end
 // of the file falling in either part; bytes not read stay as they were.
