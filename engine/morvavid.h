@@ -13,10 +13,24 @@
 
 // ---- Versions and failure codes -------------------------------------------
 
+// The version as a preprocessor can test it (#if MORVA_VIDEO2_VERSION_NUMBER
+// >= ...): major, minor and patch, then the packed value, which holds them in
+// its upper three bytes and the release's build in the lowest.
+#define MORVA_VIDEO2_VERSION_MAJOR 2
+#define MORVA_VIDEO2_VERSION_MINOR 1
+#define MORVA_VIDEO2_VERSION_PATCH 5
+#define MORVA_VIDEO2_VERSION_NUMBER 0x02010513
+
 // The version GetVersion reports; a host passes it to CreateMorvaVideo2.
 inline constexpr std::uint32_t MORVA_VIDEO2_VERSION = 0x02010513;
 // Every version whose upper 24 bits equal these is served.
 inline constexpr std::uint32_t MORVA_VIDEO2_VERSION_SERVED = 0x02010500;
+
+static_assert(MORVA_VIDEO2_VERSION == MORVA_VIDEO2_VERSION_NUMBER, "the packed macro is the version");
+static_assert(MORVA_VIDEO2_VERSION_SERVED == ((MORVA_VIDEO2_VERSION_MAJOR << 24) | (MORVA_VIDEO2_VERSION_MINOR << 16) |
+                                              (MORVA_VIDEO2_VERSION_PATCH << 8)) &&
+                  MORVA_VIDEO2_VERSION_SERVED == (MORVA_VIDEO2_VERSION & ~0xFFu),
+              "major, minor and patch are the version's upper three bytes");
 
 inline constexpr morva::HRESULT MORVA_E_NOT_INITIALIZED = static_cast<morva::HRESULT>(0x85861020u);
 inline constexpr morva::HRESULT MORVA_E_UNSUPPORTED_VERSION = static_cast<morva::HRESULT>(0x85861030u);

@@ -3,6 +3,13 @@
 // of them is a macro, so they meet no other header's Win32-style names
 // (glib's TRUE and FALSE, Xmd.h's BOOL and BYTE). Methods use the target's
 // default calling convention; every record has its natural C layout.
+//
+// Hosts ported from Windows often carry a compatibility header that makes
+// S_OK, E_FAIL, SUCCEEDED, FAILED and the like macros, which no namespace
+// stops. The codes and their tests therefore also have names no such header
+// defines (morva::kOk, morva::Failed, ...), and the Win32 spellings are
+// declared in morva only where no macro has taken them; a host with the
+// macros gets the same values from its own.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +20,48 @@ using HRESULT = std::int32_t;  // negative: failure
 using BOOL = int;              // 0 is false, anything else true
 using ULONG = std::uint32_t;
 
-constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
-constexpr bool FAILED(HRESULT result) { return result < 0; }
+constexpr bool Succeeded(HRESULT result) { return result >= 0; }
+constexpr bool Failed(HRESULT result) { return result < 0; }
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT kOk = 0;                                               // S_OK
+inline constexpr HRESULT kFalse = 1;                                            // S_FALSE
+inline constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x80004001u);   // E_NOTIMPL
+inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002u);      // E_NOINTERFACE
+inline constexpr HRESULT kInvalidPointer = static_cast<HRESULT>(0x80004003u);   // E_POINTER
+inline constexpr HRESULT kFailure = static_cast<HRESULT>(0x80004005u);          // E_FAIL
+inline constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000Eu);      // E_OUTOFMEMORY
+inline constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057u);  // E_INVALIDARG
+
+#ifndef SUCCEEDED
+constexpr bool SUCCEEDED(HRESULT result) { return Succeeded(result); }
+#endif
+#ifndef FAILED
+constexpr bool FAILED(HRESULT result) { return Failed(result); }
+#endif
+#ifndef S_OK
+inline constexpr HRESULT S_OK = kOk;
+#endif
+#ifndef S_FALSE
+inline constexpr HRESULT S_FALSE = kFalse;
+#endif
+#ifndef E_NOTIMPL
+inline constexpr HRESULT E_NOTIMPL = kNotImplemented;
+#endif
+#ifndef E_NOINTERFACE
+inline constexpr HRESULT E_NOINTERFACE = kNoInterface;
+#endif
+#ifndef E_POINTER
+inline constexpr HRESULT E_POINTER = kInvalidPointer;
+#endif
+#ifndef E_FAIL
+inline constexpr HRESULT E_FAIL = kFailure;
+#endif
+#ifndef E_OUTOFMEMORY
+inline constexpr HRESULT E_OUTOFMEMORY = kOutOfMemory;
+#endif
+#ifndef E_INVALIDARG
+inline constexpr HRESULT E_INVALIDARG = kInvalidArgument;
+#endif
 
 struct GUID {
   std::uint32_t Data1;

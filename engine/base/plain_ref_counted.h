@@ -17,10 +17,7 @@ class PlainRefCounted : public Interface {
   // The out pointer is left as it is.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*iid*/, void** /*out*/) override { return E_NOTIMPL; }
 
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ++count_;
-    return static_cast<ULONG>(count_.load());
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++count_); }
 
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = --count_;

@@ -61,7 +61,8 @@ int MP3Encoder::GetFrame(MediaData* input, MediaData* output) {
     const int status = layer3_.EncodeFrame(samples_.get(), output->DataPointer(), &written);
     if (status != KIT_OK) return status;
   } else {
-    written = subband_.EncodeFrame(samples_.get(), output->DataPointer());
+    written = subband_.EncodeFrame(samples_.get(), output->DataPointer(), room);
+    if (written == 0) return KIT_ERR_FAILED;
   }
   input->MoveDataPointer(frameBytes);
   output->SetDataSize(written);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "kit/media/media_status.h"
 #include "kit/media/mpeg_audio_crc.h"
@@ -75,7 +74,7 @@ int SubbandEncoder::SideBits() const { return kHeaderBits + (params_.checksum ? 
 
 std::size_t SubbandEncoder::MaxFrameBytes() const { return static_cast<std::size_t>((wholeSlots_ + 1) * slotBytes_); }
 
-std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
+std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t room) {
   Analyse(pcm);
   ChooseScaleFactors();
   padding_ += slotRest_;
@@ -84,10 +83,17 @@ std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
   const std::size_t frameBytes = static_cast<std::size_t>((wholeSlots_ + (padding ? 1 : 0)) * slotBytes_);
   AllocateBits(static_cast<int>(frameBytes * 8) - SideBits());
 
-  BitWriter writer(out, frameBytes);
+  // The writer stops at the frame's end, so a frame the allocation or the
+  // room cannot hold shows as an overflow instead of a cut-off frame.
+  BitWriter writer(out, std::min(room, frameBytes));
   WriteHeader(writer, padding);
-  if (params_.checksum) writer.Put(0, kCrcBits);
+  if (params_.checksum) writer.Put(0, kCrcBits);  // filled in below
   WriteSideInfo(writer);
+  WriteSamples(writer);
+  // The bits the allocation leaves over are zero.
+  writer.AlignWithZeros();
+  for (std::size_t byte = writer.BytesWritten(); byte < frameBytes; ++byte) writer.Put(0, 8);
+  if (writer.Overflowed()) return 0;
   if (params_.checksum) {
     // The CRC covers the header after its first 16 bits, the allocation and,
     // in layer II, which scale factors follow.
@@ -100,10 +106,6 @@ std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out) {
     out[4] = static_cast<BYTE>(crc >> 8);
     out[5] = static_cast<BYTE>(crc & 0xFF);
   }
-  WriteSamples(writer);
-  // The bits the allocation leaves over are zero.
-  writer.AlignWithZeros();
-  std::memset(out + writer.BytesWritten(), 0, frameBytes - writer.BytesWritten());
   return frameBytes;
 }
 

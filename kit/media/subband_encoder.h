@@ -28,9 +28,10 @@ class SubbandEncoder {
   int SamplesPerFrame() const { return parts_ * kPartSamples * kSubbands; }
   // The longest frame at the bit rate: one padding slot over the frame length.
   std::size_t MaxFrameBytes() const;
-  // Codes one frame of interleaved PCM into `out`, which holds at least
-  // MaxFrameBytes(); returns the frame's length.
-  std::size_t EncodeFrame(const std::int16_t* pcm, BYTE* out);
+  // Codes one frame of interleaved PCM into `out`, which holds `room` bytes
+  // (MaxFrameBytes() always suffice); returns the frame's length, or 0 when
+  // the frame did not fit, which leaves no frame to use.
+  std::size_t EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t room);
 
  private:
   static constexpr int kPartSamples = 384 / 32;  // samples a sub-band in each part
