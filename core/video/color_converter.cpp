@@ -33,6 +33,19 @@ RgbBuffer RgbRows(BYTE* buffer, int pitchInPixels, int format, int height) {
   return {buffer + stride * (height - 1), -stride};
 }
 
+// The chroma pitches the one-buffer YUV conversions use. Callers were once
+// free to leave them 0, as they were not read: a destination's then follows
+// pitch 0, a source's plane 2 plane 1.
+struct ChromaPitches {
+  int u, v;
+};
+
+ChromaPitches DestinationChromaPitches(const int* pitches) {
+  return {pitches[1] != 0 ? pitches[1] : pitches[0] / 2, pitches[2] != 0 ? pitches[2] : pitches[0] / 2};
+}
+
+ChromaPitches SourceChromaPitches(const int* pitches) { return {pitches[1], pitches[2] != 0 ? pitches[2] : pitches[1]}; }
+
 }  // namespace
 
 HRESULT CColorConverter::Init(int srcFormat, int width, int height, int dstFormat) {
@@ -79,13 +92,25 @@ void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, B
   BYTE* const u = dstPlanes[1];
   BYTE* const v = dstPlanes[2];
   const BYTE* const src = srcPlanes[0];
+  const int pitchY = dstPitches[0];
+  const ChromaPitches c = DestinationChromaPitches(dstPitches);
   const auto& routines = ColorConverterRoutines;
   switch (srcFormat_) {
-    case CORE_PIXFMT_YV12: routines.copyYuv420Planar.load(kRelaxed)(y, v, u, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_I420: routines.copyYuv420Planar.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_YUY2: routines.convertYuy2ToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_YVYU: routines.convertYuy2ToYuv420.load(kRelaxed)(y, v, u, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_UYVY: routines.convertUyvyToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
+    case CORE_PIXFMT_YV12:
+      routines.copyYuv420Planar.load(kRelaxed)(y, v, u, src, width_, height_, pitchY, c.v, c.u);
+      return;
+    case CORE_PIXFMT_I420:
+      routines.copyYuv420Planar.load(kRelaxed)(y, u, v, src, width_, height_, pitchY, c.u, c.v);
+      return;
+    case CORE_PIXFMT_YUY2:
+      routines.convertYuy2ToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, pitchY, c.u, c.v);
+      return;
+    case CORE_PIXFMT_YVYU:
+      routines.convertYuy2ToYuv420.load(kRelaxed)(y, v, u, src, width_, height_, pitchY, c.v, c.u);
+      return;
+    case CORE_PIXFMT_UYVY:
+      routines.convertUyvyToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, pitchY, c.u, c.v);
+      return;
     default: break;
   }
   if (!IsRgbFormat(srcFormat_)) return;
@@ -101,23 +126,24 @@ void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches,
   const BYTE* const v = srcPlanes[2];
   BYTE* const dst = dstPlanes[0];
   const int pitchY = srcPitches[0];
-  const int pitchC = srcPitches[1];
+  const ChromaPitches c = SourceChromaPitches(srcPitches);
+  const int pitch = dstPitches[0];
   const auto& routines = ColorConverterRoutines;
   switch (dstFormat_) {
     case CORE_PIXFMT_YV12:
-      routines.packYuv420Planes.load(kRelaxed)(dst, dstPitches[0], y, v, u, pitchY, pitchC, width_, height_);
+      routines.packYuv420Planes.load(kRelaxed)(dst, pitch, y, v, u, pitchY, c.v, c.u, width_, height_);
       return;
     case CORE_PIXFMT_I420:
-      routines.packYuv420Planes.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
+      routines.packYuv420Planes.load(kRelaxed)(dst, pitch, y, u, v, pitchY, c.u, c.v, width_, height_);
       return;
     case CORE_PIXFMT_YUY2:
-      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
+      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, pitch, y, u, v, pitchY, c.u, c.v, width_, height_);
       return;
     case CORE_PIXFMT_YVYU:
-      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, dstPitches[0], y, v, u, pitchY, pitchC, width_, height_);
+      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, pitch, y, v, u, pitchY, c.v, c.u, width_, height_);
       return;
     case CORE_PIXFMT_UYVY:
-      routines.convertYuv420ToUyvy.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
+      routines.convertYuv420ToUyvy.load(kRelaxed)(dst, pitch, y, u, v, pitchY, c.u, c.v, width_, height_);
       return;
     default: break;
   }
