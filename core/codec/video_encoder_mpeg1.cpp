@@ -190,21 +190,21 @@ int CVideoEncoder_MPEG1::WriteSkip(BYTE* out, int capacity) {
 }
 
 int CVideoEncoder_MPEG1::EncodeSkippedPicture(BYTE* out) {
-  if (!numbering_.SkippedPictureDue()) {
-    ++heldSkips_;
-    return 0;
-  }
-  return WriteSkip(out, capacity_);
+  if (numbering_.SkippedPictureDue()) return WriteSkip(out, capacity_);
+  // No more can follow the first picture than its buffer holds.
+  if (heldSkips_ < capacity_) ++heldSkips_;
+  return 0;
 }
 
 int CVideoEncoder_MPEG1::WriteHeldSkips(BYTE* out, int capacity) {
+  if (!numbering_.SkippedPictureDue()) return 0;
   int written = 0;
-  for (; heldSkips_ > 0 && numbering_.SkippedPictureDue(); --heldSkips_) {
+  for (; heldSkips_ > 0; --heldSkips_) {
     const int bytes = WriteSkip(out + written, capacity - written);
     if (bytes <= 0) break;
     written += bytes;
   }
-  // What does not fit behind the picture is dropped: the next call's
+  // Those that do not fit behind the picture are dropped: the next call's
   // picture belongs to the next display time.
   heldSkips_ = 0;
   return written;
