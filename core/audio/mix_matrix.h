@@ -17,5 +17,7 @@ using MixMatrix = std::array<double, kMixSpeakerCount * kMixSpeakerCount>;
 
 inline bool MaskHas(uint32_t mask, int speaker) { return (mask & kMixSpeakerBits[speaker]) != 0; }
 
-// Fills every weight, for all nine speakers whether present or not.
+// Fills every weight, for all nine speakers whether present or not. Equal
+// masks give the identity; otherwise every input speaker reaches at least
+// one output speaker.
 void BuildMixMatrix(MixMatrix& matrix, uint32_t inMask, uint32_t outMask);

@@ -44,7 +44,7 @@ void PutZeroVectorMacroblock(BitWriter& writer) {
 int MacroblockCount(int width, int height) { return ((width + 15) / 16) * ((height + 15) / 16); }
 
 int WriteSkippedPicture(int temporalReference, int macroblocks, BYTE* out, int capacity) {
-  if (macroblocks < 2 || out == nullptr || capacity < 0) return -1;
+  if (macroblocks < 1 || out == nullptr || capacity < 0) return -1;
   BitWriter writer(out, static_cast<std::size_t>(capacity));
   writer.Put(kPictureStartCode, 32);
   writer.Put(static_cast<std::uint32_t>(temporalReference) & 0x3FF, 10);
@@ -60,11 +60,14 @@ int WriteSkippedPicture(int temporalReference, int macroblocks, BYTE* out, int c
   writer.Put(0, 1);  // extra_bit_slice
   Put(writer, kAddressIncrement[0]);
   PutZeroVectorMacroblock(writer);
-  // The last macroblock lies macroblocks - 1 addresses on from the first.
-  const int skipped = macroblocks - 2;
-  for (int escape = 0; escape < skipped / kMaxIncrement; ++escape) Put(writer, kAddressEscape);
-  Put(writer, kAddressIncrement[skipped % kMaxIncrement]);
-  PutZeroVectorMacroblock(writer);
+  // The last macroblock lies macroblocks - 1 addresses on from the first;
+  // a picture of one macroblock has no other.
+  if (macroblocks > 1) {
+    const int skipped = macroblocks - 2;
+    for (int escape = 0; escape < skipped / kMaxIncrement; ++escape) Put(writer, kAddressEscape);
+    Put(writer, kAddressIncrement[skipped % kMaxIncrement]);
+    PutZeroVectorMacroblock(writer);
+  }
   writer.AlignWithZeros();
   return writer.Overflowed() ? -1 : static_cast<int>(writer.BytesWritten());
 }

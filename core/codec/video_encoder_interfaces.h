@@ -16,10 +16,13 @@ static_assert(sizeof(Mpeg1EncoderSettings) == 6 * 4);
 
 struct IVideoEncoder_MPEG1 : IUnknown {
   // Only CORE_PIXFMT_YUV420P: E_INVALIDARG otherwise; E_FAIL for settings
-  // the encoder refuses.
+  // the encoder refuses and for a size whose output buffer cannot hold a
+  // first picture.
   virtual HRESULT STDMETHODCALLTYPE Init(int format, int width, int height, const Mpeg1EncoderSettings* settings) = 0;
   // `out` holds width x height x 3 bytes. Null planes write a skipped
-  // P-picture (S_OK, *outSize 0 when none is due yet). *outSize is -1 on
+  // P-picture that repeats the one before, so that every call is one
+  // picture of the stream; skips before the first coded picture give S_OK
+  // and *outSize 0 and are written behind that picture. *outSize is -1 on
   // failure; *pictureType is 1, 2 or 3 for a coded picture.
   virtual HRESULT STDMETHODCALLTYPE Encode(BYTE** planes, int* pitches, BYTE* out, int* outSize, int* pictureType) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;

@@ -32,6 +32,17 @@ bool IsMpeg1PictureRate(const Mpeg1EncoderSettings& settings) {
                      [&](AVRational rate) { return num * rate.den == den * rate.num; });
 }
 
+// The least bytes of a stream's first picture as libavcodec writes it:
+// sequence, group and picture headers (28 bytes), then one slice per row of
+// macroblocks (a start code and 6 bits) whose intra macroblocks carry no
+// more than a DC difference of size 0 or 1 in each block (30 bits). The
+// output buffer of a smaller picture cannot hold it.
+std::int64_t LeastFirstPictureBytes(int width, int height) {
+  const std::int64_t columns = (std::int64_t{width} + 15) / 16;
+  const std::int64_t rows = (std::int64_t{height} + 15) / 16;
+  return 28 + rows * (4 + (6 + 30 * columns + 7) / 8);
+}
+
 int PicturesPerSecond(const Mpeg1EncoderSettings& settings) {
   const std::int64_t den = settings.frameRateDenominator;
   return static_cast<int>((settings.frameRateNumerator + den / 2) / den);
@@ -49,13 +60,15 @@ HRESULT CVideoEncoder_MPEG1::Init(int format, int width, int height, const Mpeg1
   width_ = width;
   height_ = height;
   settings_ = *settings;
-  if (!OpenEncoder()) {
+  const std::int64_t capacity = std::int64_t{width} * height * 3;
+  if (!OpenEncoder() || capacity < LeastFirstPictureBytes(width, height)) {
     session_.Release();
     return E_FAIL;
   }
-  capacity_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{width} * height * 3, INT32_MAX));
+  capacity_ = static_cast<int>(std::min<std::int64_t>(capacity, INT32_MAX));
   numbering_.Start(settings_.gopSize, PicturesPerSecond(settings_));
   nextPts_ = 0;
+  heldSkips_ = 0;
   return S_OK;
 }
 
@@ -140,8 +153,7 @@ HRESULT CVideoEncoder_MPEG1::Encode(BYTE** planes, int* pitches, BYTE* out, int*
   picture.data[3] = nullptr;
   picture.linesize[3] = 0;
   int type = 0;
-  const bool codable = capacity_ >= AV_INPUT_BUFFER_MIN_SIZE && SizeCodable();
-  *outSize = codable ? EncodeVideoFrame(out, &picture, &type) : -1;
+  *outSize = SizeCodable() ? EncodeVideoFrame(out, &picture, &type) : -1;
   if (*outSize < 0) return E_FAIL;
   *pictureType = type >= AV_PICTURE_TYPE_I && type <= AV_PICTURE_TYPE_B ? type : 0;
   return S_OK;
@@ -164,17 +176,37 @@ int CVideoEncoder_MPEG1::EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pict
   if (packet.size <= capacity_) {
     std::memcpy(out, packet.data, static_cast<std::size_t>(packet.size));
     *pictureType = numbering_.TakeCodedPicture(out, static_cast<std::size_t>(packet.size));
-    written = packet.size;
+    written = packet.size + WriteHeldSkips(out + packet.size, capacity_ - packet.size);
   }
   av_packet_unref(&packet);
   return written;
 }
 
-int CVideoEncoder_MPEG1::EncodeSkippedPicture(BYTE* out) {
-  if (!numbering_.SkippedPictureDue()) return 0;
+int CVideoEncoder_MPEG1::WriteSkip(BYTE* out, int capacity) {
   const int written =
-      WriteSkippedPicture(numbering_.NextTemporalReference(), MacroblockCount(width_, height_), out, capacity_);
+      WriteSkippedPicture(numbering_.NextTemporalReference(), MacroblockCount(width_, height_), out, capacity);
   if (written > 0) numbering_.TakeSkippedPicture();
+  return written;
+}
+
+int CVideoEncoder_MPEG1::EncodeSkippedPicture(BYTE* out) {
+  if (numbering_.SkippedPictureDue()) return WriteSkip(out, capacity_);
+  // No more can follow the first picture than its buffer holds.
+  if (heldSkips_ < capacity_) ++heldSkips_;
+  return 0;
+}
+
+int CVideoEncoder_MPEG1::WriteHeldSkips(BYTE* out, int capacity) {
+  if (!numbering_.SkippedPictureDue()) return 0;
+  int written = 0;
+  for (; heldSkips_ > 0; --heldSkips_) {
+    const int bytes = WriteSkip(out + written, capacity - written);
+    if (bytes <= 0) break;
+    written += bytes;
+  }
+  // Those that do not fit behind the picture are dropped: the next call's
+  // picture belongs to the next display time.
+  heldSkips_ = 0;
   return written;
 }
 

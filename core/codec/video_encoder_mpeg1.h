@@ -23,7 +23,11 @@ class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_
   bool SizeCodable() const;
   // Bytes written to `out`, or -1; without a picture, a skipped picture.
   int EncodeVideoFrame(BYTE* out, AVFrame* picture, int* pictureType);
+  // Without a coded picture in the stream a skip has nothing to repeat: it
+  // is held and written behind the first coded picture, which it repeats.
   int EncodeSkippedPicture(BYTE* out);
+  int WriteHeldSkips(BYTE* out, int capacity);
+  int WriteSkip(BYTE* out, int capacity);
 
   Mpeg1EncoderSettings settings_{};
   int width_ = 0;
@@ -32,6 +36,7 @@ class CVideoEncoder_MPEG1 final : public CoreComponent<IVideoEncoder_MPEG1, IID_
   int capacity_ = 0;
   Mpeg1PictureNumbering numbering_;
   std::int64_t nextPts_ = 0;  // the least time stamp the next picture may carry
+  int heldSkips_ = 0;
 };
 
 void* CreateVideoEncoder_MPEG1(DWORD version);

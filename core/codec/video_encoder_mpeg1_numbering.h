@@ -23,8 +23,9 @@ class Mpeg1PictureNumbering {
   // no picture header was found (the numbering then stays as it was).
   int TakeCodedPicture(BYTE* data, std::size_t size);
 
-  // Skipped pictures are due once a picture after the first is coded.
-  bool SkippedPictureDue() const { return current_ > 0; }
+  // A skipped picture repeats the one before it, so it may follow once a
+  // coded picture is in the stream.
+  bool SkippedPictureDue() const { return current_ >= 0; }
   // The display number of the next picture, skipped pictures included.
   int NextPicture() const { return current_ + 1; }
   // The temporal reference the next picture carries.

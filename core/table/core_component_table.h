@@ -56,6 +56,10 @@ inline constexpr IID IID_IVideoDecoder_MPEG2 = {
 inline constexpr IID IID_IVideoDecoder_VP80 = {
     0x31174B83, 0x6BCF, 0x4D15, {0xB8, 0xCD, 0x70, 0x6B, 0x0A, 0x68, 0xEE, 0xA6}};
 
+// Planar formats halve the chroma both ways. CORE_PIXFMT_YUV420P has three
+// planes, each with its own address and pitch (Y, U, V; the VP8 decoder
+// lists V before U); at an odd size its chroma planes hold
+// (width + 1)/2 x (height + 1)/2 samples.
 inline constexpr int CORE_PIXFMT_NONE = 0;
 inline constexpr int CORE_PIXFMT_YV12 = 1;
 inline constexpr int CORE_PIXFMT_YUY2 = 2;

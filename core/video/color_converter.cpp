@@ -1,6 +1,8 @@
 #include "core/video/color_converter.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <optional>
 
 #include "core/video/color_converter_routines.h"
 #include "kit/dsp/color_convert.h"
@@ -31,6 +33,52 @@ RgbBuffer RgbRows(BYTE* buffer, int pitchInPixels, int format, int height) {
   const ptrdiff_t stride = static_cast<ptrdiff_t>(pitchInPixels) * KitRgbBytesPerPixel(RgbFormat(format));
   if (height <= 0) return {buffer, stride};
   return {buffer + stride * (height - 1), -stride};
+}
+
+// The chroma pitches the one-buffer YUV conversions use. Callers were once
+// free to leave them 0, as they were not read: a destination's then follows
+// pitch 0, a source's plane 2 plane 1.
+struct ChromaPitches {
+  int u, v;
+};
+
+ChromaPitches DestinationChromaPitches(const int* pitches) {
+  return {pitches[1] != 0 ? pitches[1] : pitches[0] / 2, pitches[2] != 0 ? pitches[2] : pitches[0] / 2};
+}
+
+ChromaPitches SourceChromaPitches(const int* pitches) { return {pitches[1], pitches[2] != 0 ? pitches[2] : pitches[1]}; }
+
+// The own routine between a one-buffer YUV format and the planes, and
+// whether it takes the chroma planes as V, U: the order YV12 stores them
+// in, and the byte order of YVYU against YUY2.
+template <class Fn>
+struct YuvRoutine {
+  std::atomic<Fn> ColorConverterRoutineTable::*routine;
+  bool vFirst;
+};
+
+std::optional<YuvRoutine<YuvBufferToPlanesFn>> BufferToPlanesRoutine(int format) {
+  using Table = ColorConverterRoutineTable;
+  switch (format) {
+    case CORE_PIXFMT_YV12: return YuvRoutine<YuvBufferToPlanesFn>{&Table::copyYuv420Planar, true};
+    case CORE_PIXFMT_I420: return YuvRoutine<YuvBufferToPlanesFn>{&Table::copyYuv420Planar, false};
+    case CORE_PIXFMT_YUY2: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertYuy2ToYuv420, false};
+    case CORE_PIXFMT_YVYU: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertYuy2ToYuv420, true};
+    case CORE_PIXFMT_UYVY: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertUyvyToYuv420, false};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<YuvRoutine<YuvPlanesToBufferFn>> PlanesToBufferRoutine(int format) {
+  using Table = ColorConverterRoutineTable;
+  switch (format) {
+    case CORE_PIXFMT_YV12: return YuvRoutine<YuvPlanesToBufferFn>{&Table::packYuv420Planes, true};
+    case CORE_PIXFMT_I420: return YuvRoutine<YuvPlanesToBufferFn>{&Table::packYuv420Planes, false};
+    case CORE_PIXFMT_YUY2: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToYuy2, false};
+    case CORE_PIXFMT_YVYU: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToYuy2, true};
+    case CORE_PIXFMT_UYVY: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToUyvy, false};
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -71,6 +119,7 @@ HRESULT CColorConverter::Reset() {
   return S_OK;
 }
 
+
 // The one-buffer YUV sources are read as rows without padding, so their
 // pitches are not used.
 void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,
@@ -78,15 +127,15 @@ void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, B
   BYTE* const y = dstPlanes[0];
   BYTE* const u = dstPlanes[1];
   BYTE* const v = dstPlanes[2];
-  const BYTE* const src = srcPlanes[0];
-  const auto& routines = ColorConverterRoutines;
-  switch (srcFormat_) {
-    case CORE_PIXFMT_YV12: routines.copyYuv420Planar.load(kRelaxed)(y, v, u, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_I420: routines.copyYuv420Planar.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_YUY2: routines.convertYuy2ToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_YVYU: routines.convertYuy2ToYuv420.load(kRelaxed)(y, v, u, src, width_, height_, dstPitches[0]); return;
-    case CORE_PIXFMT_UYVY: routines.convertUyvyToYuv420.load(kRelaxed)(y, u, v, src, width_, height_, dstPitches[0]); return;
-    default: break;
+  if (const auto yuv = BufferToPlanesRoutine(srcFormat_)) {
+    const ChromaPitches c = DestinationChromaPitches(dstPitches);
+    const YuvBufferToPlanesFn convert = (ColorConverterRoutines.*yuv->routine).load(kRelaxed);
+    if (yuv->vFirst) {
+      convert(y, v, u, srcPlanes[0], width_, height_, dstPitches[0], c.v, c.u);
+    } else {
+      convert(y, u, v, srcPlanes[0], width_, height_, dstPitches[0], c.u, c.v);
+    }
+    return;
   }
   if (!IsRgbFormat(srcFormat_)) return;
   const RgbBuffer rgb = RgbRows(srcPlanes[0], srcPitches[0], srcFormat_, height_);
@@ -100,26 +149,15 @@ void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches,
   const BYTE* const u = srcPlanes[1];
   const BYTE* const v = srcPlanes[2];
   BYTE* const dst = dstPlanes[0];
-  const int pitchY = srcPitches[0];
-  const int pitchC = srcPitches[1];
-  const auto& routines = ColorConverterRoutines;
-  switch (dstFormat_) {
-    case CORE_PIXFMT_YV12:
-      routines.packYuv420Planes.load(kRelaxed)(dst, dstPitches[0], y, v, u, pitchY, pitchC, width_, height_);
-      return;
-    case CORE_PIXFMT_I420:
-      routines.packYuv420Planes.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
-      return;
-    case CORE_PIXFMT_YUY2:
-      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
-      return;
-    case CORE_PIXFMT_YVYU:
-      routines.convertYuv420ToYuy2.load(kRelaxed)(dst, dstPitches[0], y, v, u, pitchY, pitchC, width_, height_);
-      return;
-    case CORE_PIXFMT_UYVY:
-      routines.convertYuv420ToUyvy.load(kRelaxed)(dst, dstPitches[0], y, u, v, pitchY, pitchC, width_, height_);
-      return;
-    default: break;
+  if (const auto yuv = PlanesToBufferRoutine(dstFormat_)) {
+    const ChromaPitches c = SourceChromaPitches(srcPitches);
+    const YuvPlanesToBufferFn convert = (ColorConverterRoutines.*yuv->routine).load(kRelaxed);
+    if (yuv->vFirst) {
+      convert(dst, dstPitches[0], y, v, u, srcPitches[0], c.v, c.u, width_, height_);
+    } else {
+      convert(dst, dstPitches[0], y, u, v, srcPitches[0], c.u, c.v, width_, height_);
+    }
+    return;
   }
   if (!IsRgbFormat(dstFormat_)) return;
   const RgbBuffer rgb = RgbRows(dst, dstPitches[0], dstFormat_, height_);

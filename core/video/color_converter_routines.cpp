@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 ColorConverterRoutineTable ColorConverterRoutines;
 
@@ -21,16 +22,15 @@ BYTE* At(BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(
 const BYTE* At(const BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(row) * pitch; }
 
 void PackedToPlanes(const PackedOrder& order, BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width,
-                    int height, int dstPitch) {
+                    int height, int pitchY, int pitchU, int pitchV) {
   const int rows = std::abs(height);
   const int pairs = width / 2;
-  const int chromaPitch = dstPitch / 2;
   for (int r = 0; r < rows; ++r) {
     const BYTE* in = src + static_cast<ptrdiff_t>(r) * 4 * pairs;
     const int lumaRow = OrderedRow(r, rows, height < 0);
-    BYTE* y = At(dstY, lumaRow, dstPitch);
-    BYTE* u = At(dstU, lumaRow / 2, chromaPitch);
-    BYTE* v = At(dstV, lumaRow / 2, chromaPitch);
+    BYTE* y = At(dstY, lumaRow, pitchY);
+    BYTE* u = At(dstU, lumaRow / 2, pitchU);
+    BYTE* v = At(dstV, lumaRow / 2, pitchV);
     for (int j = 0; j < pairs; ++j, in += 4) {
       y[2 * j] = in[order.y0];
       y[2 * j + 1] = in[order.y1];
@@ -41,15 +41,15 @@ void PackedToPlanes(const PackedOrder& order, BYTE* dstY, BYTE* dstU, BYTE* dstV
 }
 
 void PlanesToPacked(const PackedOrder& order, BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU,
-                    const BYTE* srcV, int pitchY, int pitchC, int width, int height) {
+                    const BYTE* srcV, int pitchY, int pitchU, int pitchV, int width, int height) {
   const int rows = std::abs(height);
   const int pairs = width / 2;
   for (int r = 0; r < rows; ++r) {
     BYTE* out = dst + static_cast<ptrdiff_t>(r) * 2 * dstPitch;
     const int lumaRow = OrderedRow(r, rows, height < 0);
     const BYTE* y = At(srcY, lumaRow, pitchY);
-    const BYTE* u = At(srcU, lumaRow / 2, pitchC);
-    const BYTE* v = At(srcV, lumaRow / 2, pitchC);
+    const BYTE* u = At(srcU, lumaRow / 2, pitchU);
+    const BYTE* v = At(srcV, lumaRow / 2, pitchV);
     for (int j = 0; j < pairs; ++j, out += 4) {
       out[order.y0] = y[2 * j];
       out[order.y1] = y[2 * j + 1];
@@ -61,49 +61,52 @@ void PlanesToPacked(const PackedOrder& order, BYTE* dst, int dstPitch, const BYT
 
 }  // namespace
 
-void CopyYuv420Planar(BYTE* dstY, BYTE* dstA, BYTE* dstB, const BYTE* src, int width, int height, int dstPitch) {
+void CopyYuv420Planar(BYTE* dstY, BYTE* dstA, BYTE* dstB, const BYTE* src, int width, int height, int pitchY,
+                      int pitchA, int pitchB) {
   const int rows = std::abs(height);
   const bool flipped = height < 0;
-  for (int r = 0; r < rows; ++r, src += width) std::memcpy(At(dstY, OrderedRow(r, rows, flipped), dstPitch), src, width);
+  for (int r = 0; r < rows; ++r, src += width) std::memcpy(At(dstY, OrderedRow(r, rows, flipped), pitchY), src, width);
   const int chromaRows = rows / 2;
   const int chromaWidth = width / 2;
-  for (BYTE* plane : {dstA, dstB}) {
+  for (const auto& [plane, pitch] : {std::pair{dstA, pitchA}, std::pair{dstB, pitchB}}) {
     for (int r = 0; r < chromaRows; ++r, src += chromaWidth) {
-      std::memcpy(At(plane, OrderedRow(r, chromaRows, flipped), dstPitch / 2), src, chromaWidth);
+      std::memcpy(At(plane, OrderedRow(r, chromaRows, flipped), pitch), src, chromaWidth);
     }
   }
 }
 
-void ConvertYuy2ToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int dstPitch) {
-  PackedToPlanes(kYuy2, dstY, dstU, dstV, src, width, height, dstPitch);
+void ConvertYuy2ToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int pitchY,
+                         int pitchU, int pitchV) {
+  PackedToPlanes(kYuy2, dstY, dstU, dstV, src, width, height, pitchY, pitchU, pitchV);
 }
 
-void ConvertUyvyToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int dstPitch) {
-  PackedToPlanes(kUyvy, dstY, dstU, dstV, src, width, height, dstPitch);
+void ConvertUyvyToYuv420(BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width, int height, int pitchY,
+                         int pitchU, int pitchV) {
+  PackedToPlanes(kUyvy, dstY, dstU, dstV, src, width, height, pitchY, pitchU, pitchV);
 }
 
 void PackYuv420Planes(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcA, const BYTE* srcB, int pitchY,
-                      int pitchC, int width, int height) {
+                      int pitchA, int pitchB, int width, int height) {
   const int rows = std::abs(height);
   const bool flipped = height < 0;
   for (int r = 0; r < rows; ++r) std::memcpy(At(dst, r, dstPitch), At(srcY, OrderedRow(r, rows, flipped), pitchY), width);
   const int chromaRows = rows / 2;
   BYTE* out = At(dst, rows, dstPitch);
-  for (const BYTE* plane : {srcA, srcB}) {
+  for (const auto& [plane, pitch] : {std::pair{srcA, pitchA}, std::pair{srcB, pitchB}}) {
     for (int r = 0; r < chromaRows; ++r, out += dstPitch / 2) {
-      std::memcpy(out, At(plane, OrderedRow(r, chromaRows, flipped), pitchC), width / 2);
+      std::memcpy(out, At(plane, OrderedRow(r, chromaRows, flipped), pitch), width / 2);
     }
   }
 }
 
 void ConvertYuv420ToYuy2(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU, const BYTE* srcV, int pitchY,
-                         int pitchC, int width, int height) {
-  PlanesToPacked(kYuy2, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchC, width, height);
+                         int pitchU, int pitchV, int width, int height) {
+  PlanesToPacked(kYuy2, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchU, pitchV, width, height);
 }
 
 void ConvertYuv420ToUyvy(BYTE* dst, int dstPitch, const BYTE* srcY, const BYTE* srcU, const BYTE* srcV, int pitchY,
-                         int pitchC, int width, int height) {
-  PlanesToPacked(kUyvy, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchC, width, height);
+                         int pitchU, int pitchV, int width, int height) {
+  PlanesToPacked(kUyvy, dst, dstPitch, srcY, srcU, srcV, pitchY, pitchU, pitchV, width, height);
 }
 
 void InitColorConverters() {

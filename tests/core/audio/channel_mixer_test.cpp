@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
@@ -52,16 +53,33 @@ const LayoutCase kLayouts[] = {
       {BR, {{BR, 1}}},
       {SL, {{SL, 1}}},
       {SR, {{SR, 1}}}}},
-    {0x34, 0x34, {{FC, {{FC, 1}, {BL, r}, {BR, r}}}, {BL, {{BL, 1}}}, {BR, {{BR, 1}}}}},
-    {0x3, 0x1, {{FL, {{FL, 1}}}}},
-    {0x1, 0x4, {}},
-    {0x133, 0x3, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}}},
+    // Equal masks copy, a single front output is whichever the output has,
+    // a single front input goes to it whole, and three back inputs fold as
+    // the pair and the centre.
+    {0x34, 0x34, {{FC, {{FC, 1}}}, {BL, {{BL, 1}}}, {BR, {{BR, 1}}}}},
+    {0x3, 0x1, {{FL, {{FL, r}, {FR, r}}}}},
+    {0x1, 0x4, {{FC, {{FL, 1}}}}},
+    {0x133, 0x3, {{FL, {{FL, 1}, {BL, 1}, {BC, r}}}, {FR, {{FR, 1}, {BR, 1}, {BC, r}}}}},
+    {0x13F,
+     0x3,
+     {{FL, {{FL, 1}, {FC, 1}, {LFE, 1}, {BL, 1}, {BC, r}}}, {FR, {{FR, 1}, {FC, 1}, {LFE, 1}, {BR, 1}, {BC, r}}}}},
+    {0x13F,
+     0x3F,
+     {{FL, {{FL, 1}}},
+      {FR, {{FR, 1}}},
+      {FC, {{FC, 1}}},
+      {LFE, {{LFE, 1}}},
+      {BL, {{BL, 1}, {BC, r}}},
+      {BR, {{BR, 1}, {BC, r}}}}},
+    {0x13F, 0x4, {{FC, {{FL, r}, {FR, r}, {FC, sqrt2}, {LFE, 1}, {BL, r}, {BR, r}, {BC, r}}}}},
+    {0x70F, 0x4, {{FC, {{FL, r}, {FR, r}, {FC, sqrt2}, {LFE, 1}, {BC, r}, {SL, r}, {SR, r}}}}},
+    {0x3, 0x2, {{FR, {{FL, r}, {FR, r}}}}},
     {0x107, 0x3, {{FL, {{FL, 1}, {FC, 1}, {BC, r}}}, {FR, {{FR, 1}, {FC, 1}, {BC, r}}}}},
     // Three back outputs take no side input: the sides fold to the front.
     {0x637, 0x137, {{FL, {{FL, 1}, {SL, 1}}}, {FR, {{FR, 1}, {SR, 1}}}, {FC, {{FC, 1}}}, {BL, {{BL, 1}}}, {BR, {{BR, 1}}}}},
-    // Rules go by counts: two back outputs are taken as BL and BR, so SR
-    // reaches nothing when the second one is BC.
-    {0x603, 0x113, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BL, {{SL, 1}}}}},
+    // Rules go by counts: two back outputs are taken as BL and BR, so SR,
+    // whose BR is missing, goes to the front speaker of its side.
+    {0x603, 0x113, {{FL, {{FL, 1}}}, {FR, {{FR, 1}, {SR, 1}}}, {BL, {{SL, 1}}}}},
     // One front output: a single back input folds as BC, sides fold with
     // the front pair, three fronts give the centre sqrt2.
     {0x104, 0x4, {{FC, {{FC, 1}, {BC, r}}}}},
@@ -81,8 +99,13 @@ const LayoutCase kLayouts[] = {
     // Side rules without back inputs: all to the back outputs there are.
     {0x603, 0x103, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BC, {{SL, 1}, {SR, 1}}}}},
     {0x603, 0x33, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {BL, {{SL, 1}}}, {BR, {{SR, 1}}}}},
-    // A single side output takes no fold.
-    {0x603, 0x203, {{FL, {{FL, 1}}}, {FR, {{FR, 1}}}, {SL, {{SL, 1}}}}},
+    // A single side output takes no fold: the other side speaker goes to the
+    // front speaker of its side.
+    {0x603, 0x203, {{FL, {{FL, 1}}}, {FR, {{FR, 1}, {SR, 1}}}, {SL, {{SL, 1}}}}},
+    // Layouts no group rule describes: back speakers without a back or front
+    // output of their side, a front pair into back speakers alone.
+    {0x3, 0x30, {{BL, {{FL, 1}}}, {BR, {{FR, 1}}}}},
+    {0x33, 0x8, {{LFE, {{FL, 1}, {FR, 1}, {BL, 1}, {BR, 1}}}}},
 };
 
 // The speakers of a mask in frame order.
@@ -143,6 +166,30 @@ TEST_F(ChannelMixerTest, LayoutsAreTheirWeightedSumsInEveryFormat) {
     ExpectWeightedSums<int32_t>(mixer_, CORE_SAMPLEFMT_S32, 2147483648.0, 9.0, c);
     ExpectWeightedSums<float>(mixer_, CORE_SAMPLEFMT_FLOAT, 1.0, 1e-6, c);
   }
+}
+
+// Every pair of the layouts that matter, and each input speaker sounding
+// alone: it reaches some output, and equal layouts copy it to itself.
+TEST_F(ChannelMixerTest, EveryInputSpeakerReachesTheOutput) {
+  const uint32_t masks[] = {0x1, 0x3, 0x4, 0x34, 0x3F, 0x60F, 0x63F, 0x133, 0x13F, 0x70F};
+  for (const uint32_t in : masks)
+    for (const uint32_t out : masks) {
+      ASSERT_EQ(S_OK, mixer_->Init(CORE_SAMPLEFMT_FLOAT, in, out));
+      const int inputs = std::popcount(in);
+      const int outputs = std::popcount(out);
+      for (int speaker = 0; speaker < inputs; ++speaker) {
+        std::vector<float> src(static_cast<std::size_t>(inputs), 0.0f);
+        src[static_cast<std::size_t>(speaker)] = 0.5f;
+        std::vector<float> dst(static_cast<std::size_t>(outputs), 0.0f);
+        mixer_->Mix(src.data(), 1, dst.data());
+        SCOPED_TRACE(testing::Message() << std::hex << in << " -> " << out << ", input " << std::dec << speaker);
+        if (in == out) {
+          EXPECT_EQ(dst, src);
+        } else {
+          EXPECT_TRUE(std::any_of(dst.begin(), dst.end(), [](float sample) { return sample != 0.0f; }));
+        }
+      }
+    }
 }
 
 TEST_F(ChannelMixerTest, PackedWeightsInEachNumberFormat) {

@@ -77,17 +77,26 @@ TEST_F(Mpeg1Encoder, SkippedCifPictureHoldsElevenEscapes) {
   EXPECT_EQ(Call(kSkipped).size(), 32u);
 }
 
-TEST_F(Mpeg1Encoder, NoSkippedPictureBeforeTheSecondCodedOne) {
+// A skip before any coded picture has nothing to repeat: it writes nothing
+// then and follows the first coded picture in that picture's call. A skip
+// right after the first coded picture is a picture of its own.
+TEST_F(Mpeg1Encoder, SkipsBeforeTheFirstCodedPictureFollowIt) {
   ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
-  for (int coded = 0; coded < 2; ++coded) {
+  for (int held = 0; held < 2; ++held) {
     std::fill(out_.begin(), out_.end(), 0xAA);
     Call(kSkipped);
     EXPECT_EQ(status_, S_OK);
     EXPECT_EQ(outSize_, 0);
     EXPECT_TRUE(std::all_of(out_.begin(), out_.begin() + 64, [](std::uint8_t b) { return b == 0xAA; }));
-    Call(coded);
   }
-  EXPECT_GT(Call(kSkipped).size(), 0u);
+  const std::vector<Bytes> opening = SplitMpegVideoPictures(Call(0));
+  EXPECT_EQ(type_, 1);
+  ASSERT_EQ(opening.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TemporalReference(opening[i]), i) << "picture " << i;
+  EXPECT_EQ(opening[1].size(), 28u) << "a skipped picture";
+  const Bytes skipped = Call(kSkipped);
+  EXPECT_EQ(skipped.size(), 28u);
+  EXPECT_EQ(TemporalReference(skipped), 3);
 }
 
 TEST_F(Mpeg1Encoder, SkippedPicturesTakeTheirPlaceInTheNumbering) {
@@ -203,15 +212,46 @@ TEST_F(Mpeg1Encoder, EncodeFailsWithoutASuccessfulInit) {
   expectRefused("after Reset");
 }
 
-TEST_F(Mpeg1Encoder, PicturesTooSmallForTheMinimumBufferAreNeverCoded) {
-  ASSERT_EQ(S_OK, Start(64, 64, FixedQuantiser(5)));
-  Call(0);
-  EXPECT_EQ(status_, E_FAIL);
-  EXPECT_EQ(outSize_, -1);
-  EXPECT_EQ(type_, kUnsetType);
-  Call(kSkipped);
-  EXPECT_EQ(status_, S_OK);
-  EXPECT_EQ(outSize_, 0);
+// libavcodec writes into a packet of its own, so the only room that counts
+// is the caller's buffer of width x height x 3 bytes: small pictures
+// encode, down to the size whose buffer still holds the least first picture
+// (a flat one, 37 bytes for one macroblock); smaller ones are refused at
+// Init.
+TEST_F(Mpeg1Encoder, SmallPicturesEncodeOrAreRefusedAtInit) {
+  const struct {
+    int width, height;
+    bool flat;
+  } accepted[] = {{64, 64, false}, {80, 64, false}, {16, 16, false}, {8, 2, true}};
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ASSERT_EQ(S_OK, Start(c.width, c.height, FixedQuantiser(5)));
+    Bytes stream;
+    const int script[] = {0, kSkipped, 2, 3, kSkipped};
+    for (int frame : script) {
+      EncoderTestPicture picture(c.width, c.height, frame == kSkipped ? 0 : frame);
+      if (c.flat)
+        for (auto& plane : picture.samples) std::fill(plane.begin(), plane.end(), 128);
+      const Bytes written = frame == kSkipped ? Call(kSkipped) : Call(picture);
+      ASSERT_EQ(status_, S_OK);
+      ASSERT_GT(outSize_, 0);
+      stream.insert(stream.end(), written.begin(), written.end());
+    }
+    const std::string path = folder_->File("small.m1v");
+    WriteBytes(path, stream);
+    EXPECT_EQ(ProbedPictureTypes(path), "IPPPP");
+    const std::string decoded = folder_->File("small.yuv");
+    ASSERT_TRUE(RunFfmpeg("-i " + path + " -vsync passthrough -f rawvideo -pix_fmt yuv420p " + decoded));
+    const Bytes pictures = ReadBytes(decoded);
+    const auto pictureBytes = static_cast<std::ptrdiff_t>(c.width * c.height * 3 / 2);
+    ASSERT_EQ(pictures.size(), std::size(script) * static_cast<std::size_t>(pictureBytes));
+    for (std::ptrdiff_t i = 1; i < std::ssize(script); ++i) {
+      if (script[i] != kSkipped) continue;
+      const auto picture = pictures.begin() + i * pictureBytes;
+      EXPECT_TRUE(std::equal(picture, picture + pictureBytes, picture - pictureBytes)) << "a skip repeats, picture " << i;
+    }
+  }
+  const Mpeg1EncoderSettings settings = FixedQuantiser(5);
+  for (const int width : {2, 6}) EXPECT_EQ(encoder_->Init(CORE_PIXFMT_YUV420P, width, 2, &settings), E_FAIL) << width;
 }
 
 TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
@@ -221,42 +261,66 @@ TEST_F(Mpeg1Encoder, AnInitStartsAFreshStream) {
   Call(kSkipped);
   ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(5)));
   EXPECT_EQ(Call(0), first);
-  Call(kSkipped);
-  EXPECT_EQ(outSize_, 0);
+  EXPECT_EQ(TemporalReference(Call(kSkipped)), 1);
 }
 
-// ffmpeg decodes the stream with its skipped pictures: every call that
-// wrote a picture is one picture, of the type reported, and each decoded
-// picture matches the source it stands for (a skipped one repeats the
-// picture before it). At quantiser 4 this content decodes at about 50 dB;
-// a picture one place off shows the square two pixels away, about 29 dB,
-// so 40 dB tells them apart.
+// ffmpeg decodes the stream with its skipped pictures: every call is one
+// picture, of the type reported, and each decoded picture matches the
+// source it stands for (a skipped one repeats the picture before it; skips
+// before the first coded picture follow it and repeat it). At quantiser 4
+// this content decodes at about 50 dB; a picture one place off shows the
+// square two pixels away, about 29 dB, so 40 dB tells them apart.
 TEST_F(Mpeg1Encoder, FfmpegDecodesTheStreamWithItsSkippedPictures) {
-  ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(4, 8)));
-  const int script[] = {0, 1, 2, kSkipped, 4, kSkipped, kSkipped, 7, 8, 9, kSkipped, 11, 12, kSkipped, 14, 15};
-  Bytes stream;
-  std::string types;
-  std::vector<int> shown;
-  for (int frame : script) {
-    const Bytes picture = Call(frame);
-    ASSERT_EQ(status_, S_OK);
-    ASSERT_FALSE(picture.empty());
-    stream.insert(stream.end(), picture.begin(), picture.end());
-    types += frame == kSkipped ? 'P' : "?IPB"[type_];
-    shown.push_back(frame == kSkipped ? shown.back() : frame);
-  }
-  const std::string path = folder_->File("skips.m1v");
-  WriteBytes(path, stream);
-  EXPECT_EQ(ProbedPictureTypes(path), types);
-  EXPECT_EQ(types.substr(8, 1), "I") << "skipped pictures count toward the group of eight";
+  constexpr int S = kSkipped;
+  const std::vector<int> scripts[] = {
+      {0, 1, 2, S, 4, S, S, 7, 8, 9, S, 11, 12, S, 14, 15},
+      {S, S, S, 3, 4, S, 6},                 // skips first
+      {0, S, S, S, 4, 5, S},                 // right after the first coded picture
+      {0, 1, S, S, S, S, S, S, S, S, S, 11, S, S, 14},  // runs across the group of eight
+  };
+  for (const std::vector<int>& script : scripts) {
+    SCOPED_TRACE(testing::Message() << "script of " << script.size() << " calls starting " << script[0] << ", " << script[1]);
+    ASSERT_EQ(S_OK, Start(320, 240, FixedQuantiser(4, 8)));
+    Bytes stream;
+    std::string types;
+    std::vector<int> shown;
+    int held = 0;
+    for (int frame : script) {
+      const Bytes picture = Call(frame);
+      ASSERT_EQ(status_, S_OK);
+      stream.insert(stream.end(), picture.begin(), picture.end());
+      if (frame == S && shown.empty()) {
+        EXPECT_TRUE(picture.empty());
+        ++held;
+        continue;
+      }
+      ASSERT_FALSE(picture.empty());
+      types += frame == S ? 'P' : "?IPB"[type_];
+      shown.push_back(frame == S ? shown.back() : frame);
+      for (; held > 0; --held) {
+        types += 'P';
+        shown.push_back(frame);
+      }
+    }
+    ASSERT_EQ(shown.size(), script.size()) << "a picture for every call";
+    const std::string path = folder_->File("skips.m1v");
+    WriteBytes(path, stream);
+    EXPECT_EQ(ProbedPictureTypes(path), types);
+    for (std::size_t i = 8; i < script.size(); ++i) {
+      if (script[i] == S) continue;
+      EXPECT_EQ(types[i], 'I') << "skipped pictures count toward the group of eight";
+      break;
+    }
 
-  const std::string decoded = folder_->File("skips.yuv");
-  ASSERT_TRUE(RunFfmpeg("-i " + path + " -vsync passthrough -f rawvideo -pix_fmt yuv420p " + decoded));
-  const Bytes pictures = ReadBytes(decoded);
-  const std::size_t pictureBytes = 320 * 240 * 3 / 2;
-  ASSERT_EQ(pictures.size(), pictureBytes * shown.size());
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    EXPECT_GT(LumaPsnr(EncoderTestPicture(320, 240, shown[i]), pictures.data() + i * pictureBytes), 40.0) << "picture " << i;
+    const std::string decoded = folder_->File("skips.yuv");
+    ASSERT_TRUE(RunFfmpeg("-i " + path + " -vsync passthrough -f rawvideo -pix_fmt yuv420p " + decoded));
+    const Bytes pictures = ReadBytes(decoded);
+    const std::size_t pictureBytes = 320 * 240 * 3 / 2;
+    ASSERT_EQ(pictures.size(), pictureBytes * shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      EXPECT_GT(LumaPsnr(EncoderTestPicture(320, 240, shown[i]), pictures.data() + i * pictureBytes), 40.0)
+          << "picture " << i;
+  }
 }
 
 }  // namespace
@@ -268,7 +332,8 @@ TEST(SkippedPictureWriter, StopsAtTheEndOfTheBuffer) {
   EXPECT_EQ(WriteSkippedPicture(2, MacroblockCount(320, 240), out.data(), static_cast<int>(out.size())), -1);
   out.resize(28);
   EXPECT_EQ(WriteSkippedPicture(2, MacroblockCount(320, 240), out.data(), 28), 28);
-  EXPECT_EQ(WriteSkippedPicture(0, 1, out.data(), 28), -1) << "one macroblock is both first and last";
+  EXPECT_EQ(WriteSkippedPicture(0, 1, out.data(), 28), 15) << "one macroblock is both first and last";
+  EXPECT_EQ(WriteSkippedPicture(0, 0, out.data(), 28), -1);
   EXPECT_EQ(MacroblockCount(321, 241), 21 * 16);
 }
 

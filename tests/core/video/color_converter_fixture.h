@@ -32,6 +32,19 @@ struct Planes {
       : y(static_cast<size_t>(pitchY) * height), u(static_cast<size_t>(pitchC) * chromaRows),
         v(static_cast<size_t>(pitchC) * chromaRows), pitch{pitchY, pitchC, pitchC}, width(width), height(height) {}
   Planes(int width, int height) : Planes(width, height, height / 2, width, width / 2) {}
+  // Each plane exactly as long as its last row's end, chroma planes of
+  // (width + 1)/2 x (height + 1)/2 samples: the sanitizer sees one byte over.
+  static Planes Exact(int width, int height, const int (&pitches)[3]) {
+    Planes planes(width, height, 0, pitches[0], pitches[1]);
+    planes.pitch[2] = pitches[2];
+    planes.y.resize(ExactSize(width, height, pitches[0]));
+    planes.u.resize(ExactSize((width + 1) / 2, (height + 1) / 2, pitches[1]));
+    planes.v.resize(ExactSize((width + 1) / 2, (height + 1) / 2, pitches[2]));
+    return planes;
+  }
+  static size_t ExactSize(int columns, int rows, int pitch) {
+    return static_cast<size_t>(pitch) * (rows - 1) + columns;
+  }
 
   BYTE** Addresses() {
     address[0] = y.data();
@@ -41,7 +54,7 @@ struct Planes {
   }
   uint8_t& Y(int row, int x) { return y[row * pitch[0] + x]; }
   uint8_t& U(int row, int j) { return u[row * pitch[1] + j]; }
-  uint8_t& V(int row, int j) { return v[row * pitch[1] + j]; }
+  uint8_t& V(int row, int j) { return v[row * pitch[2] + j]; }
 
   std::vector<uint8_t> y, u, v;
   int pitch[3];

@@ -15,7 +15,7 @@ TEST(ColorRoutines, Yuy2ChromaComesFromTheSecondLineOfEachPair) {
   for (const int height : {4, 3}) {
     const std::vector<uint8_t> packed = PackedPicture(4, height);
     Planes planes(4, height, (height + 1) / 2, 4, 2);
-    ConvertYuy2ToYuv420(planes.y.data(), planes.u.data(), planes.v.data(), packed.data(), 4, height, 4);
+    ConvertYuy2ToYuv420(planes.y.data(), planes.u.data(), planes.v.data(), packed.data(), 4, height, 4, 2, 2);
     for (int row = 0; row < height; ++row) {
       for (int x = 0; x < 4; ++x) EXPECT_EQ(planes.Y(row, x), packed[row * 8 + (x / 2) * 4 + (x % 2) * 2]);
     }
@@ -35,9 +35,9 @@ TEST(ColorRoutines, PackedRoutinesStayInsideTheirChromaRows) {
     const int rows = std::abs(height);
     const std::vector<uint8_t> packed = PackedPicture(6, rows);
     Planes planes(6, rows, (rows + 1) / 2, 6, 3);
-    ConvertUyvyToYuv420(planes.y.data(), planes.u.data(), planes.v.data(), packed.data(), 6, height, 6);
+    ConvertUyvyToYuv420(planes.y.data(), planes.u.data(), planes.v.data(), packed.data(), 6, height, 6, 3, 3);
     std::vector<uint8_t> back(packed.size(), 0);
-    ConvertYuv420ToUyvy(back.data(), 6, planes.y.data(), planes.u.data(), planes.v.data(), 6, 3, 6, height);
+    ConvertYuv420ToUyvy(back.data(), 6, planes.y.data(), planes.u.data(), planes.v.data(), 6, 3, 3, 6, height);
     // Luma survives; the chroma of each pair of lines is one line's.
     for (int row = 0; row < rows; ++row)
       for (int b = 1; b < 12; b += 2) ASSERT_EQ(back[row * 12 + b], packed[row * 12 + b]) << height;
@@ -51,7 +51,7 @@ TEST(ColorRoutines, Yuv420ToYuy2SharesEachChromaRowBetweenTwoRows) {
   FillRandom(planes.v, 33);
   constexpr int kPitch = 7;  // pixels of two bytes
   std::vector<uint8_t> packed(2 * kPitch * 4, 0xEE);
-  ConvertYuv420ToYuy2(packed.data(), kPitch, planes.y.data(), planes.u.data(), planes.v.data(), 5, 2, 5, 4);
+  ConvertYuv420ToYuy2(packed.data(), kPitch, planes.y.data(), planes.u.data(), planes.v.data(), 5, 2, 2, 5, 4);
   for (int row = 0; row < 4; ++row) {
     const uint8_t* out = &packed[row * 2 * kPitch];
     for (int j = 0; j < 2; ++j) {
@@ -69,7 +69,7 @@ TEST(ColorRoutines, CopyYuv420PlanarReadsExactlyTheBuffer) {
   for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i);
   for (const int height : {4, -4}) {
     Planes planes(6, 4);
-    CopyYuv420Planar(planes.y.data(), planes.u.data(), planes.v.data(), buffer.data(), 6, height, 6);
+    CopyYuv420Planar(planes.y.data(), planes.u.data(), planes.v.data(), buffer.data(), 6, height, 6, 3, 3);
     for (int row = 0; row < 4; ++row) {
       const int target = height > 0 ? row : 3 - row;
       for (int x = 0; x < 6; ++x) EXPECT_EQ(planes.Y(target, x), buffer[row * 6 + x]);
@@ -90,7 +90,7 @@ TEST(ColorRoutines, PackYuv420PlanesWritesYThenBothChromaPlanes) {
   FillRandom(planes.u, 42);
   FillRandom(planes.v, 43);
   std::vector<uint8_t> buffer(16 + 4 + 4);
-  PackYuv420Planes(buffer.data(), 4, planes.y.data(), planes.v.data(), planes.u.data(), 4, 2, 4, -4);
+  PackYuv420Planes(buffer.data(), 4, planes.y.data(), planes.v.data(), planes.u.data(), 4, 2, 2, 4, -4);
   for (int row = 0; row < 4; ++row)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(buffer[row * 4 + x], planes.Y(3 - row, x));
   for (int row = 0; row < 2; ++row)
@@ -136,23 +136,23 @@ INSTANTIATE_TEST_SUITE_P(Formats, ColorConverterYuvTest,
                                            YuvFormatCase{CORE_PIXFMT_YUY2, 1, 3}, YuvFormatCase{CORE_PIXFMT_YVYU, 3, 1},
                                            YuvFormatCase{CORE_PIXFMT_UYVY, 0, 2}));
 
-// The three-plane side of a one-buffer YUV conversion takes its chroma
-// pitch from elsewhere: writing, half of pitch 0; reading, pitch 1 for both
-// planes. The other pitches are left unread (bogus here).
-TEST_P(ColorConverterYuvTest, ThreePlaneSideUsesPitchZeroOrOneForChroma) {
+// A chroma pitch of 0 on the three-plane side of a one-buffer YUV
+// conversion takes the pitch callers could rely on before: writing, half of
+// pitch 0; reading plane 2, pitch 1.
+TEST_P(ColorConverterYuvTest, ZeroChromaPitchesFollowPitchZeroOrOne) {
   const YuvFormatCase& c = GetParam();
   Planes planes(4, 4, 2, 8, 4);
   FillRandom(planes.y, 71);
   FillRandom(planes.u, 72);
   FillRandom(planes.v, 73);
-  int readPitches[3] = {8, 4, 999};
+  int readPitches[3] = {8, 4, 0};
   std::vector<uint8_t> buffer(32, 0);
   BYTE* bufferPlanes[1] = {buffer.data()};
   int bufferPitches[1] = {4};
   ASSERT_EQ(converter_->Init(10, 4, 4, c.format), S_OK);
   ASSERT_EQ(converter_->Convert(planes.Addresses(), readPitches, bufferPlanes, bufferPitches), S_OK);
   Planes back(4, 4, 2, 8, 4);
-  int writePitches[3] = {8, 999, 999};
+  int writePitches[3] = {8, 0, 0};
   ASSERT_EQ(converter_->Init(c.format, 4, 4, 10), S_OK);
   ASSERT_EQ(converter_->Convert(bufferPlanes, bufferPitches, back.Addresses(), writePitches), S_OK);
   for (int row = 0; row < 4; ++row)
