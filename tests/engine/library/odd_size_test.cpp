@@ -9,7 +9,6 @@
 
 #include "kit/dsp/color_rows.h"
 #include "library_host.h"
-#include "support/driven_sound.h"
 #include "support/psnr.h"
 #include "support/wait_for.h"
 
@@ -53,21 +52,11 @@ double RgbPsnr(const std::vector<BYTE>& picture, const std::vector<BYTE>& refere
   return PsnrFromSquaredErrors(squared, count, 255);
 }
 
-class OddSizeTest : public ::testing::TestWithParam<const char*> {
+class OddSizeTest : public LibraryObjectTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    ASSERT_NE(host_.Factory(), nullptr);
-    ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, &sound_), S_OK);
-  }
-  void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    EXPECT_EQ(sound_.References(), 0);
-  }
-
-  LONG Status() {
-    LONG status = 99;
-    object_->GetStatus(&status);
-    return status;
+    LibraryObjectTest::SetUp();
+    Create(&sound_);
   }
 
   // Every picture the movie delivers, in order, as RGB32.
@@ -85,10 +74,6 @@ class OddSizeTest : public ::testing::TestWithParam<const char*> {
     }));
     return pictures;
   }
-
-  LibraryHost host_;
-  DrivenSound sound_;
-  IMorvaVideo2* object_ = nullptr;
 };
 
 TEST_P(OddSizeTest, EveryPictureMatchesFfmpegsDecodeUpToTheLastRowAndColumn) {
@@ -103,8 +88,7 @@ TEST_P(OddSizeTest, EveryPictureMatchesFfmpegsDecodeUpToTheLastRowAndColumn) {
     ASSERT_EQ(reference.size() % pictureBytes, 0u);
     const std::size_t referenceCount = reference.size() / pictureBytes;
 
-    const std::u16string path = Wide(MoviePath(name));
-    ASSERT_EQ(object_->Open(path.c_str(), FALSE), S_OK);
+    ASSERT_EQ(OpenPath(MoviePath(name)), S_OK);
     VideoInfo info{};
     ASSERT_EQ(object_->GetVideoInfo(&info), S_OK);
     ASSERT_EQ(info.width, size.width);

@@ -16,7 +16,6 @@
 #include "library_host.h"
 #include "support/avi_fixtures.h"
 #include "support/disk_audio.h"
-#include "support/driven_sound.h"
 #include "support/play_to_the_end.h"
 #include "support/temp_file.h"
 #include "support/wait_for.h"
@@ -29,26 +28,8 @@ using WallClock = std::chrono::steady_clock;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class PlaybackEdgesTest : public ::testing::Test {
+class PlaybackEdgesTest : public LibraryObjectTest {
  protected:
-  void SetUp() override { ASSERT_NE(host_.Factory(), nullptr); }
-  void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    EXPECT_EQ(sound_.References(), 0);
-  }
-
-  void Create(IMorvaVideoSound* sound) {
-    ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, sound), S_OK);
-  }
-  HRESULT OpenPath(const std::string& path) {
-    const std::u16string wide = Wide(path);
-    return object_->Open(wide.c_str(), FALSE);
-  }
-  LONG Status() {
-    LONG status = 99;
-    object_->GetStatus(&status);
-    return status;
-  }
   // Takes every frame due now; the last one's number, or `last` if none.
   LONGLONG TakeDueFrames(LONGLONG last) {
     std::vector<BYTE> pixels(kWidth * kHeight * 4);
@@ -67,10 +48,6 @@ class PlaybackEdgesTest : public ::testing::Test {
     }
     return last;
   }
-
-  LibraryHost host_;
-  DrivenSound sound_;
-  IMorvaVideo2* object_ = nullptr;
 };
 
 // An interrupted recording has no idx1 (nor OpenDML index): nothing of it
@@ -150,23 +127,6 @@ class AudioDriverRestore {
  private:
   std::optional<std::string> saved_;
 };
-
-// The longest run of silence between the first and the last sound.
-std::size_t LongestSilenceWithin(const std::vector<std::int16_t>& samples) {
-  std::size_t longest = 0;
-  std::size_t run = 0;
-  bool sounded = false;
-  for (const std::int16_t sample : samples) {
-    if (sample == 0) {
-      ++run;
-      continue;
-    }
-    if (sounded) longest = std::max(longest, run);
-    sounded = true;
-    run = 0;
-  }
-  return longest;
-}
 
 // A host that stops taking pictures fills the video queue, so decoding
 // stops and the sound runs dry: the built-in output then plays silence,

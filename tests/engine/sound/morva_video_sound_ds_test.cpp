@@ -241,23 +241,6 @@ TEST_F(DsOutputTest, StagingFillsOverSeveralTurnsBeforeAnythingIsWritten) {
   ExpectPlayedInOrder(capture_.Samples(), source.Delivered());
 }
 
-// The longest run of silence between the first and the last sound.
-std::size_t LongestSilenceWithin(const std::vector<std::int16_t>& samples) {
-  std::size_t longest = 0;
-  std::size_t run = 0;
-  bool sounded = false;
-  for (const std::int16_t sample : samples) {
-    if (sample != 0) {
-      if (sounded) longest = std::max(longest, run);
-      sounded = true;
-      run = 0;
-    } else {
-      ++run;
-    }
-  }
-  return longest;
-}
-
 // A source that runs dry: the device plays silence, never the buffer's old
 // contents again, and the clock holds until the sound comes back; then the
 // sound goes on where it stopped.
