@@ -62,8 +62,10 @@ struct DSBUFFERDESC {
 // answers SetFormat only; a secondary buffer everything but SetFormat.
 struct IDirectSoundBuffer : IUnknown {
   // The play cursor is the next byte the device takes; everything before it
-  // has gone to the device, so the write cursor equals it. Either pointer
-  // may be null.
+  // has gone to the device. The write cursor is the first byte that is safe
+  // to write: one device period past the play cursor while the buffer
+  // plays, the play cursor itself while it is stopped. Either pointer may
+  // be null.
   virtual HRESULT STDMETHODCALLTYPE GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetStatus(DWORD* status) = 0;
   // Hands out `bytes` from `offset` as two parts: up to the end of the

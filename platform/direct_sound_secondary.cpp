@@ -17,8 +17,9 @@ std::atomic<HRESULT> pendingLockFailure{S_OK};
 
 class SecondarySoundBuffer final : public ComObject<IDirectSoundBuffer> {
  public:
-  SecondarySoundBuffer(DirectSoundDevice* device, DWORD flags, DWORD bytes, DWORD blockAlign)
-      : ComObject(IID_IDirectSoundBuffer), device_(device), flags_(flags), size_(bytes), blockAlign_(blockAlign) {
+  SecondarySoundBuffer(DirectSoundDevice* device, DWORD flags, DWORD bytes, DWORD blockAlign, DWORD periodBytes)
+      : ComObject(IID_IDirectSoundBuffer), device_(device), flags_(flags), size_(bytes), blockAlign_(blockAlign),
+        periodBytes_(std::min(periodBytes, bytes - blockAlign)) {
     device_->AddRef();
   }
 
@@ -42,7 +43,10 @@ class SecondarySoundBuffer final : public ComObject<IDirectSoundBuffer> {
     if (playCursor == nullptr && writeCursor == nullptr) return DSERR_INVALIDPARAM;
     std::lock_guard lock(mutex_);
     if (playCursor != nullptr) *playCursor = cursor_;
-    if (writeCursor != nullptr) *writeCursor = cursor_;
+    // While playing, the device may take its next period from the play
+    // cursor at any moment: only what lies beyond that is safe to write.
+    const DWORD ahead = playing_ ? cursor_ + periodBytes_ : cursor_;
+    if (writeCursor != nullptr) *writeCursor = ahead >= size_ ? ahead - size_ : ahead;
     return S_OK;
   }
 
@@ -160,6 +164,7 @@ class SecondarySoundBuffer final : public ComObject<IDirectSoundBuffer> {
   const DWORD flags_;
   const DWORD size_;
   const DWORD blockAlign_;
+  const DWORD periodBytes_;  // what the device takes at once
   std::unique_ptr<BYTE[]> ring_;
   std::unique_ptr<BYTE[]> shadow_;
   std::uint32_t output_ = 0;
@@ -190,8 +195,10 @@ HRESULT CreateSecondarySoundBuffer(DirectSoundDevice* device, const DSBUFFERDESC
   if (!IsPlayablePcm(*format)) return DSERR_BADFORMAT;
   // Whole frames only, so that the loop never splits one.
   if (description.dwBufferBytes % format->nBlockAlign != 0) return DSERR_INVALIDPARAM;
-  auto* buffer =
-      new (std::nothrow) SecondarySoundBuffer(device, description.dwFlags, description.dwBufferBytes, format->nBlockAlign);
+  const DWORD periodBytes = static_cast<DWORD>(SdlPeriodFrames(static_cast<int>(format->nSamplesPerSec))) *
+                            format->nBlockAlign;
+  auto* buffer = new (std::nothrow)
+      SecondarySoundBuffer(device, description.dwFlags, description.dwBufferBytes, format->nBlockAlign, periodBytes);
   if (buffer == nullptr) return DSERR_OUTOFMEMORY;
   if (const HRESULT started = buffer->Start(*format); FAILED(started)) {
     buffer->Release();

@@ -42,8 +42,10 @@ HRESULT CVideoDecoder_VP80::Decode(const BYTE* data, int size, VideoFrameDesc* f
   for (int p = 0; p < 3; ++p) {
     frame->plane[p] = image->planes[planeOrder[p]];
     frame->pitch[p] = image->stride[planeOrder[p]];
-    frame->width[p] = p == 0 ? width : width / 2;
-    frame->height[p] = p == 0 ? height : height / 2;
+    // The chroma planes as libvpx holds them: an odd last column or row has
+    // a chroma sample of its own.
+    frame->width[p] = p == 0 ? width : (width + 1) / 2;
+    frame->height[p] = p == 0 ? height : (height + 1) / 2;
   }
   frame->format = CORE_PIXFMT_YUV420P;
   return S_OK;

@@ -162,7 +162,8 @@ void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches,
   if (!IsRgbFormat(dstFormat_)) return;
   const RgbBuffer rgb = RgbRows(dst, dstPitches[0], dstFormat_, height_);
   const KitPlanes420<const uint8_t> planes = {{y, u, v}, {srcPitches[0], srcPitches[1], srcPitches[2]}};
-  KitYuv420ToRgb(planes, rgb.first, rgb.stride, width_, std::abs(height_), RgbFormat(dstFormat_));
+  KitYuv420ToRgb(planes, rgb.first, rgb.stride, width_, std::abs(height_), RgbFormat(dstFormat_),
+                 KitOddChroma::kOwnSample);
 }
 
 void* CreateColorConverter(DWORD version) {

@@ -17,6 +17,9 @@ class CColorConverter final : public CoreComponent<IColorConverter, IID_IColorCo
   using Direction = void (CColorConverter::*)(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,
                                               const int* dstPitches) const;
   void ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
+  // Into RGB, a source of odd size is read as decoders lay it out: its last
+  // column and row take their own chroma samples, so its chroma planes hold
+  // (width + 1)/2 x (height + 1)/2 samples.
   void ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
 
   int width_ = 0;

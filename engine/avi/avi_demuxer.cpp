@@ -31,7 +31,15 @@ HRESULT CMorvaDemuxerAvi::Open(const WCHAR* path) {
   const HRESULT opened = parser_.Open(path);
   if (FAILED(opened)) return opened;
   // One cursor per stream, and no more than these.
-  return parser_.StreamCount() > kMaxStreams ? E_FAIL : opened;
+  if (parser_.StreamCount() > kMaxStreams || !HasIndexEntries()) return E_FAIL;
+  return opened;
+}
+
+bool CMorvaDemuxerAvi::HasIndexEntries() const {
+  for (int s = 0; s < parser_.StreamCount(); ++s) {
+    if (parser_.Stream(s).EntryCount() > 0) return true;
+  }
+  return false;
 }
 
 HRESULT CMorvaDemuxerAvi::Close() {

@@ -8,7 +8,9 @@
 
 class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
  public:
-  // Streams beyond this many are refused at Open.
+  // Streams beyond this many are refused at Open, and so is a file whose
+  // streams have no index entry (no idx1 and no OpenDML index, as an
+  // interrupted recording leaves it): nothing of it could be read.
   static constexpr int kMaxStreams = 16;
 
   CMorvaDemuxerAvi(IMorvaVideoFileReader* reader, IMorvaSplitFileReader* split);
@@ -48,6 +50,8 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where an entry after `n` would start: the next entry, or the end.
   static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
   static bool IsSingleChunkText(const AviStreamRecord& record);
+  // Whether any stream has an index entry to read.
+  bool HasIndexEntries() const;
 
   CMorvaParserAvi parser_;
   LONG cursors_[kMaxStreams] = {};

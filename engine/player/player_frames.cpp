@@ -2,10 +2,10 @@
 // and holds the player lock from start to end; inside it the video stream's
 // lock and the sound output's lock are taken, in that order.
 #include "engine/base/com_references.h"
-#include "engine/base/media_type.h"
 #include "engine/base/module_startup.h"
 #include "engine/base/saturating.h"
 #include "engine/player/morva_player.h"
+#include "engine/player/picture_block.h"
 #include "platform/media_records.h"
 
 namespace {
@@ -46,14 +46,6 @@ HRESULT CheckDestination(const FrameRequest& request) {
   const LONGLONG rowBytes = static_cast<LONGLONG>(request.width) * BytesPerPixelFor(request.pixelFormat);
   const LONGLONG pitch = request.pitch;
   return (pitch < 0 ? -pitch : pitch) >= rowBytes ? S_OK : E_FAIL;
-}
-
-// Chroma rows of a YV12 block: the MPEG decoder rounds an odd height up,
-// the VP8 wrapper's block holds the rows rounded down.
-int ChromaRows(const AM_MEDIA_TYPE& type, int height) {
-  VIDEOINFOHEADER header;
-  if (ReadFormatBlock(type, &header) && header.bmiHeader.biCompression == FOURCC_VP80) return height / 2;
-  return (height + 1) / 2;
 }
 
 }  // namespace
@@ -137,20 +129,18 @@ HRESULT CMorvaPlayer::GetFrame(FrameRequest* request, BOOL skipLate) {
   if (FAILED(TakeFrameForRequest(skipLate, &frame))) return E_FAIL;
 
   HRESULT result = PrepareConverter(request->pixelFormat);
-  const int height = info_.height;
-  const int chromaRows = ChromaRows(video->mediaType, height);
-  const int pitch = height > 0 ? frame->size / (height + chromaRows) : 0;
-  // The converter reads `width` bytes of `height` luma rows and half of
-  // that of height / 2 rows per chroma plane.
-  const bool fits = pitch >= info_.width && pitch > 0 && info_.width > 0;
-  if (SUCCEEDED(result) && !fits) result = E_FAIL;
+  // The converter reads `width` samples of `height` luma rows and
+  // (width + 1)/2 of (height + 1)/2 rows per chroma plane, all inside a
+  // block of the wrappers' layout.
+  PictureBlockPlanes planes;
+  if (SUCCEEDED(result) && !FindPictureBlockPlanes(frame->data, frame->size, info_.width, info_.height, &planes)) {
+    result = E_FAIL;
+  }
   if (SUCCEEDED(result)) {
     request->time = SaturatingSum(seekBase_, frame->start);
     request->frameNumber = frame->entry;
-    BYTE* v = frame->data + static_cast<std::size_t>(pitch) * height;
-    BYTE* u = v + static_cast<std::size_t>(pitch / 2) * chromaRows;
-    BYTE* sourcePlanes[3] = {frame->data, u, v};
-    int sourcePitches[3] = {pitch, pitch / 2, pitch / 2};
+    BYTE* sourcePlanes[3] = {planes.y, planes.u, planes.v};
+    int sourcePitches[3] = {planes.lumaPitch, planes.chromaPitch, planes.chromaPitch};
     BYTE* destinationPlanes[1] = {request->destination};
     int destinationPitches[1] = {request->pitch / bytesPerPixel_};
     result = converter_->Convert(sourcePlanes, sourcePitches, destinationPlanes, destinationPitches);

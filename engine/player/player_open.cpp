@@ -24,6 +24,16 @@ IMorvaDecproc* NewVideoWrapper(BlockFreeList* blocks) {
   return wrapper;
 }
 
+// "MPG1" and "MPEG" name the codec in any letter case; ffmpeg writes "mpg1".
+bool IsMpeg1Fourcc(DWORD fourcc) {
+  DWORD upper = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto letter = static_cast<BYTE>(fourcc >> shift);
+    upper |= static_cast<DWORD>(letter >= 'a' && letter <= 'z' ? letter - ('a' - 'A') : letter) << shift;
+  }
+  return upper == FOURCC_MPG1 || upper == FOURCC_MPEG;
+}
+
 // A format block too short for the field read counts as not served. Video
 // wrappers take their blocks from `blocks`.
 WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
@@ -32,7 +42,7 @@ WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
     if (!ReadFormatBlock(type, &header)) return {nullptr, true, false};
     const DWORD fourcc = header.bmiHeader.biCompression;
     IMorvaDecproc* wrapper = nullptr;
-    if (fourcc == FOURCC_MPEG || fourcc == FOURCC_MPG1) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
+    if (IsMpeg1Fourcc(fourcc)) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
     if (fourcc == FOURCC_VP80) wrapper = NewVideoWrapper<CVideoDecproc_VP80>(blocks);
     return {wrapper, true, false};
   }

@@ -116,10 +116,7 @@ HRESULT CMorvaVideoSound_DS::Close() {
   XAutoLock lock(&lock_);
   channels_ = 0;
   samplesPerSecond_ = 0;
-  writeOffset_ = 0;
-  framesQueued_ = 0;
-  framesWritten_ = 0;
-  clock_ = 0;
+  ClearQueue();
   playing_ = FALSE;
   return S_OK;
 }
@@ -152,6 +149,9 @@ HRESULT CMorvaVideoSound_DS::Stop() {
 
 void CMorvaVideoSound_DS::ClearQueue() {
   writeOffset_ = 0;
+  lastPlayCursor_ = 0;
+  queuedBytes_ = 0;
+  silentBytes_ = 0;
   framesQueued_ = 0;
   framesWritten_ = 0;
   clock_ = 0;
@@ -198,8 +198,11 @@ unsigned CMorvaVideoSound_DS::ThreadLoop() {
 
 HRESULT CMorvaVideoSound_DS::FillBuffer() {
   const int frameBytes = channels_ * 2;
-  const DWORD room = RoomToWrite();
-  framesQueued_ = (bufferBytes_ - static_cast<int>(room)) / frameBytes;
+  TrackPlayback();
+  const DWORD room = static_cast<DWORD>(bufferBytes_ - queuedBytes_);
+  // Silence ahead of the sound is no sound played: the clock holds through
+  // an underrun at the end of what was delivered.
+  framesQueued_ = (queuedBytes_ - silentBytes_) / frameBytes;
   clock_ = std::max<LONGLONG>(0, (framesWritten_ - framesQueued_) * kUnitsPerSecond / samplesPerSecond_);
 
   if (callback_ != nullptr) {
@@ -222,13 +225,41 @@ HRESULT CMorvaVideoSound_DS::FillBuffer() {
   return S_OK;
 }
 
-DWORD CMorvaVideoSound_DS::RoomToWrite() {
-  const DWORD bufferBytes = static_cast<DWORD>(bufferBytes_);
-  if (framesWritten_ == 0) return bufferBytes;
+// The queue shrinks by what the device played since the last turn, and
+// what it played is overwritten with silence, so that a device that runs
+// past the sound plays silence rather than the buffer's old contents. Once
+// it has played everything written, writing resumes at the write cursor,
+// behind silence, instead of where the device passed long ago.
+void CMorvaVideoSound_DS::TrackPlayback() {
   DWORD play = 0;
-  if (FAILED(secondary_->GetCurrentPosition(&play, nullptr))) return bufferBytes;
-  if (writeOffset_ > play) return bufferBytes - writeOffset_ + play;
-  return play - writeOffset_;
+  DWORD write = 0;
+  if (FAILED(secondary_->GetCurrentPosition(&play, &write))) return;
+  const DWORD bufferBytes = static_cast<DWORD>(bufferBytes_);
+  const DWORD played = play >= lastPlayCursor_ ? play - lastPlayCursor_ : bufferBytes - lastPlayCursor_ + play;
+  if (played == 0) return;
+  WriteSilence(lastPlayCursor_, played);
+  lastPlayCursor_ = play;
+  if (static_cast<int>(played) < queuedBytes_) {
+    queuedBytes_ -= static_cast<int>(played);
+    silentBytes_ = std::max(0, silentBytes_ - static_cast<int>(played));
+    return;
+  }
+  const DWORD frameBytes = static_cast<DWORD>(channels_ * 2);
+  writeOffset_ = write - write % frameBytes;
+  queuedBytes_ = static_cast<int>(writeOffset_ >= play ? writeOffset_ - play : bufferBytes - play + writeOffset_);
+  silentBytes_ = queuedBytes_;
+}
+
+void CMorvaVideoSound_DS::WriteSilence(DWORD offset, DWORD bytes) {
+  void* part1 = nullptr;
+  void* part2 = nullptr;
+  DWORD bytes1 = 0;
+  DWORD bytes2 = 0;
+  // A failed lock leaves the played sound; the next write restores a lost buffer.
+  if (FAILED(secondary_->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0))) return;
+  std::memset(part1, 0, bytes1);
+  if (bytes2 != 0) std::memset(part2, 0, bytes2);
+  secondary_->Unlock(part1, bytes1, part2, bytes2);
 }
 
 HRESULT CMorvaVideoSound_DS::WriteStagedUnit() {
@@ -249,6 +280,7 @@ HRESULT CMorvaVideoSound_DS::WriteStagedUnit() {
 
   writeOffset_ += kUnitBytes;
   if (writeOffset_ >= static_cast<DWORD>(bufferBytes_)) writeOffset_ -= static_cast<DWORD>(bufferBytes_);
+  queuedBytes_ += kUnitBytes;
   framesWritten_ += kUnitBytes / (channels_ * 2);
   stagingFill_ = 0;
   return S_OK;

@@ -1,6 +1,7 @@
 // The DirectSound 8 output: a feeder thread pulls PCM through the callback
 // into a 200 ms looping buffer in whole 4,000-byte units; the clock is the
-// sound handed to the buffer minus what is still queued in it.
+// sound handed to the buffer minus what is still queued in it. When the
+// callback falls behind, the buffer plays silence and the clock holds.
 #pragma once
 
 #include "engine/base/x_crit_sec.h"
@@ -36,7 +37,8 @@ class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
   unsigned ThreadLoop();
   // One turn of the feeder, under the output lock.
   HRESULT FillBuffer();
-  DWORD RoomToWrite();
+  void TrackPlayback();
+  void WriteSilence(DWORD offset, DWORD bytes);
   HRESULT WriteStagedUnit();
 
   HWND window_ = nullptr;
@@ -50,6 +52,13 @@ class CMorvaVideoSound_DS final : public PlainRefCounted<IMorvaVideoSound> {
   int bufferBytes_ = -1;
   int startThreshold_ = -1;
   DWORD writeOffset_ = 0;
+  // The play cursor at the feeder's last turn.
+  DWORD lastPlayCursor_ = 0;
+  // Not yet played, from the play cursor to the write offset; the first
+  // silentBytes_ of it are the silence an underrun left there.
+  int queuedBytes_ = 0;
+  int silentBytes_ = 0;
+  // Frames of sound queued.
   int framesQueued_ = 0;
   // 64 bits, so that the clock survives more than 2^31 frames of playback.
   LONGLONG framesWritten_ = 0;

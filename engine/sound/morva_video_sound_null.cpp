@@ -58,10 +58,12 @@ HRESULT CMorvaVideoSound_NULL::Close() {
   return S_OK;
 }
 
+// Only Stop sets the clock back: a Start while started changes nothing and
+// one while paused resumes, as the player sends Start on every Play.
 HRESULT CMorvaVideoSound_NULL::Start() {
   XAutoLock lock(&lock_);
+  if (running_) return S_OK;
   counterAtStart_ = CounterNow();
-  accumulated_ = 0;
   running_ = TRUE;
   return S_OK;
 }

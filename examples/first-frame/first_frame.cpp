@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "../common/utf16_path.h"
+
 namespace {
 
 // The library writes 32-bit pixels as blue, green, red, 255.
@@ -52,9 +54,8 @@ int main(int argc, char** argv) {
   }
   IMorvaVideo2* video = nullptr;
   if (morva::FAILED(CreateMorvaVideo2(MORVA_VIDEO2_VERSION, &video, nullptr, nullptr))) return 1;
-  // Paths cross as UTF-16; this widening serves ASCII paths.
-  const std::string name = argv[1];
-  const std::u16string path(name.begin(), name.end());
+  // Paths cross as UTF-16.
+  const std::u16string path = ToUtf16(argv[1]);
   VideoInfo info{};
   std::vector<std::uint8_t> first;
   const bool ok = morva::SUCCEEDED(video->Open(path.c_str(), false)) &&

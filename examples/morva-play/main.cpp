@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "../common/utf16_path.h"
 #include "frame_window.h"
 #include "host_options.h"
 #include "host_title.h"
@@ -18,26 +19,6 @@
 #include "window_events.h"
 
 namespace {
-
-// Paths cross the interface as UTF-16; this covers every UTF-8 path.
-std::u16string ToUtf16(const std::string& text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) code = (code << 6) | (text[i + k] & 0x3F);
-    i += static_cast<std::size_t>(extra) + 1;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return out;
-}
 
 const char* StatusName(std::int32_t status) {
   switch (status) {

@@ -70,13 +70,19 @@ void YuvRowToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
   }
 }
 
-// The last pixel of an odd width, which shares the chroma of the block to
-// its left.
+// The last pixel of an odd width: with the chroma of the block to its left,
+// or with its own chroma sample (column width/2), converted as a pair of
+// itself so that nothing right of it is read.
 void LastColumnToRgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width,
-                     KitRgbFormat format) {
+                     KitRgbFormat format, KitOddChroma oddChroma) {
   const int bytes = KitRgbBytesPerPixel(format);
   uint8_t pair[8];
-  YuvRowToRgb(y + width - 2, u + width / 2 - 1, v + width / 2 - 1, pair, 2, format);
+  if (oddChroma == KitOddChroma::kOwnSample) {
+    const uint8_t luma[2] = {y[width - 1], y[width - 1]};
+    YuvRowToRgb(luma, u + width / 2, v + width / 2, pair, 2, format);
+  } else {
+    YuvRowToRgb(y + width - 2, u + width / 2 - 1, v + width / 2 - 1, pair, 2, format);
+  }
   std::memcpy(dst + static_cast<ptrdiff_t>(width - 1) * bytes, pair + bytes, bytes);
 }
 
@@ -124,10 +130,10 @@ int KitRgbBytesPerPixel(KitRgbFormat format) {
 }
 
 void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdiff_t dstStride, int width, int height,
-                    KitRgbFormat format) {
+                    KitRgbFormat format, KitOddChroma oddChroma) {
   if (width < 2 || height < 2) return;
   const int evenWidth = width & ~1;
-  const int lastChromaRow = height / 2 - 1;
+  const int lastChromaRow = (oddChroma == KitOddChroma::kOwnSample ? height + 1 : height) / 2 - 1;
   for (int row = 0; row < height;) {
     const int chromaRow = std::min(row / 2, lastChromaRow);
     const uint8_t* y = Row(src.plane[0], src.stride[0], row);
@@ -143,7 +149,7 @@ void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdif
       YuvRowToRgb(y, u, v, out, evenWidth, format);
     }
     for (int r = 0; r < rows && evenWidth != width; ++r) {
-      LastColumnToRgb(Row(y, src.stride[0], r), u, v, Row(out, dstStride, r), width, format);
+      LastColumnToRgb(Row(y, src.stride[0], r), u, v, Row(out, dstStride, r), width, format, oddChroma);
     }
     row += rows;
   }

@@ -19,14 +19,23 @@ struct KitPlanes420 {
   ptrdiff_t stride[3];
 };
 
-// Every pixel of width x height; each chroma sample serves its 2x2 block and
-// an odd last column or row takes the chroma of the block beside it, so the
-// chroma planes need only width/2 x height/2 samples. Pictures narrower or
-// shorter than 2 pixels have no chroma sample and are left as they are.
-// RGB32 pixels get 255 in their fourth byte; 5- and 6-bit components keep the
-// top bits of the 8-bit ones.
+// Where an odd last column or row of a 4:2:0 picture finds its chroma.
+enum class KitOddChroma {
+  // The block beside it: the chroma planes need only width/2 x height/2
+  // samples.
+  kBesideBlock,
+  // Its own sample: the planes hold (width + 1)/2 x (height + 1)/2 samples,
+  // as decoders lay out a picture of odd size.
+  kOwnSample,
+};
+
+// Every pixel of width x height; each chroma sample serves its 2x2 block, and
+// an odd last column or row takes its chroma as `oddChroma` says. Pictures
+// narrower or shorter than 2 pixels are left as they are. RGB32 pixels get
+// 255 in their fourth byte; 5- and 6-bit components keep the top bits of the
+// 8-bit ones.
 void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdiff_t dstStride, int width, int height,
-                    KitRgbFormat format);
+                    KitRgbFormat format, KitOddChroma oddChroma = KitOddChroma::kBesideBlock);
 
 // Y for every pixel, Cb and Cr for each whole 2x2 block (width/2 x height/2);
 // 5- and 6-bit components are widened by shifting left.

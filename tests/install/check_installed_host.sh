@@ -21,8 +21,8 @@ ffmpeg -hide_banner -loglevel error -i "$movie" -frames:v 1 "$work/reference.ppm
 # well under 30 dB.
 min_psnr=40
 check_frame() {
-  local name=$1 host=$2
-  SDL_AUDIODRIVER=dummy "$host" "$movie" "$work/$name.ppm"
+  local name=$1 host=$2 played=${3:-$movie}
+  SDL_AUDIODRIVER=dummy "$host" "$played" "$work/$name.ppm"
   local psnr
   psnr=$(ffmpeg -hide_banner -i "$work/$name.ppm" -i "$work/reference.ppm" -lavfi psnr -f null - 2>&1 |
     sed -n 's/.*PSNR .*average:\([0-9.a-z]*\).*/\1/p')
@@ -39,6 +39,10 @@ read -ra pc_flags < <(pkg-config --cflags --libs morvavid)
 c++ -std=c++17 -Wall -Wextra -pedantic -Werror "$root/examples/first-frame/first_frame.cpp" -o "$work/first-frame" \
   "${pc_flags[@]}" -Wl,-rpath,"$(pkg-config --variable=libdir morvavid)"
 check_frame pkg-config "$work/first-frame"
+# A path of letters beyond ASCII reaches the library as the same path.
+mkdir -p "$work/fïlm été"
+cp "$movie" "$work/fïlm été/évasion €.avi"
+check_frame non-ascii-path "$work/first-frame" "$work/fïlm été/évasion €.avi"
 
 cmake -S "$root/examples/first-frame" -B "$work/find_package" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/find_package" >/dev/null

@@ -255,7 +255,13 @@ TEST_F(DirectSoundTest, PositionIsSetToWholeFramesWithinTheBuffer) {
   DWORD write = 0;
   ASSERT_EQ(buffer_->GetCurrentPosition(&play, &write), S_OK);
   EXPECT_EQ(play, 1000u);
-  EXPECT_EQ(write, 1000u);
+  EXPECT_EQ(write, 1000u) << "a stopped buffer may be written from its play cursor on";
+  // Playing, the device may take its next period (441 frames at 44.1 kHz)
+  // at any moment.
+  ASSERT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), S_OK);
+  ASSERT_EQ(buffer_->GetCurrentPosition(&play, &write), S_OK);
+  ASSERT_EQ(buffer_->Stop(), S_OK);
+  EXPECT_EQ(write, (play + 441 * 4) % 4000);
   EXPECT_EQ(buffer_->SetCurrentPosition(4000), DSERR_INVALIDPARAM);
   EXPECT_EQ(buffer_->GetCurrentPosition(nullptr, nullptr), DSERR_INVALIDPARAM);
   EXPECT_EQ(buffer_->GetStatus(nullptr), DSERR_INVALIDPARAM);

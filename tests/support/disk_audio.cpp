@@ -1,5 +1,6 @@
 #include "support/disk_audio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -20,4 +21,20 @@ std::vector<std::int16_t> DiskAudioCapture::Samples() const {
                                             (static_cast<std::uint8_t>(bytes[2 * at + 1]) << 8));
   }
   return samples;
+}
+
+std::size_t LongestSilenceWithin(const std::vector<std::int16_t>& samples) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  bool sounded = false;
+  for (const std::int16_t sample : samples) {
+    if (sample == 0) {
+      ++run;
+      continue;
+    }
+    if (sounded) longest = std::max(longest, run);
+    sounded = true;
+    run = 0;
+  }
+  return longest;
 }

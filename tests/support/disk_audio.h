@@ -2,6 +2,7 @@
 // read back what the device received.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,3 +22,6 @@ class DiskAudioCapture {
  private:
   TempFile file_;
 };
+
+// The longest run of silent samples between the first and the last sound.
+std::size_t LongestSilenceWithin(const std::vector<std::int16_t>& samples);

@@ -59,8 +59,11 @@ TEST_F(Vp8Streams, PicturesEqualTheFfmpegProgramsDecoding) {
       ASSERT_EQ(Decode(*decoder, packets[i], &frame), S_OK);
       ASSERT_EQ(frame.format, CORE_PIXFMT_YUV420P);
       EXPECT_EQ(frame.width[0], size.width);
-      EXPECT_EQ(frame.width[1], size.width / 2);
-      EXPECT_EQ(frame.height[2], size.height / 2);
+      // The chroma planes as libvpx holds them, an odd edge included.
+      EXPECT_EQ(frame.width[1], chromaWidth);
+      EXPECT_EQ(frame.height[1], chromaHeight);
+      EXPECT_EQ(frame.width[2], chromaWidth);
+      EXPECT_EQ(frame.height[2], chromaHeight);
       EXPECT_EQ(frame.plane[3], nullptr);
       // ffmpeg's raw output: Y, then U (our plane 2), then V (our plane 1).
       const BYTE* y = reference.data() + i * pictureBytes;

@@ -1,5 +1,6 @@
 // The converter's RGB side: row order by the height's sign, pitches in
 // pixels, round trips.
+#include <algorithm>
 #include <cstdlib>
 
 #include "color_converter_fixture.h"
@@ -149,16 +150,44 @@ TEST_F(ColorConverterRgbTest, ChromaPlanesAreCbThenCr) {
   }
 }
 
-// Odd sizes on both sides; exact-size planes and buffers under the sanitizer.
+// Odd sizes on both sides; exact-size planes and buffers under the sanitizer:
+// into RGB the source holds (w + 1)/2 x (h + 1)/2 chroma samples, as decoders
+// lay out an odd-sized picture; out of RGB the planes get w/2 x h/2 of them.
 TEST_F(ColorConverterRgbTest, OddSizesStayInsideTheirPlanes) {
   for (const int format : {6, 7, 8, 9}) {
     const int bytes = format == 9 ? 4 : format == 8 ? 3 : 2;
     for (const int height : {5, -5}) {
+      Planes source(7, 5, 3, 7, 4);
+      FillRandom(source.y, 21);
+      FillRandom(source.u, 22);
+      FillRandom(source.v, 23);
+      std::vector<uint8_t> rgb = ToRgb(source, height, format, 7, 7 * 5 * bytes);
       Planes planes = RandomPlanes(7, 5);
-      std::vector<uint8_t> rgb = ToRgb(planes, height, format, 7, 7 * 5 * bytes);
       FromRgb(rgb, height, format, 7, planes);
     }
   }
+}
+
+// The last column and the last row of an odd-sized source take their own
+// chroma samples: each pixel is what the same picture padded to an even size
+// gives there.
+TEST_F(ColorConverterRgbTest, OddEdgesOfTheSourceTakeTheirOwnChroma) {
+  Planes odd(7, 5, 3, 7, 4);
+  FillRandom(odd.y, 31);
+  FillRandom(odd.u, 32);
+  FillRandom(odd.v, 33);
+  Planes even(8, 6, 3, 8, 4);
+  for (int row = 0; row < 6; ++row)
+    for (int x = 0; x < 8; ++x) even.Y(row, x) = odd.Y(std::min(row, 4), std::min(x, 6));
+  even.u = odd.u;
+  even.v = odd.v;
+  const std::vector<uint8_t> oddRgb = ToRgb(odd, -5, 9, 7, 7 * 5 * 4);
+  const std::vector<uint8_t> evenRgb = ToRgb(even, -6, 9, 8, 8 * 6 * 4);
+  for (int row = 0; row < 5; ++row)
+    for (int x = 0; x < 7; ++x)
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(oddRgb[4 * (row * 7 + x) + c], evenRgb[4 * (row * 8 + x) + c]) << row << "," << x;
+      }
 }
 
 }  // namespace

@@ -347,9 +347,36 @@ TEST(AviDemuxerTest, InfoAndDurations) {
   EXPECT_EQ(info.frameCount, 0);
   EXPECT_EQ(info.duration, 20000000);  // two seconds of 44100 bytes each
 
+  // Refused for want of an index, the file still has a duration by its
+  // main header.
   DemuxerHarness empty(WriteTestAvi({TestVideo(0)}, {.idx1 = AviTestIdx1::kNone, .totalFrames = 250}).bytes);
-  ASSERT_EQ(empty.Open(), S_OK);
+  ASSERT_EQ(empty.Open(), E_FAIL);
   EXPECT_EQ(empty.demuxer().GetDuration(FALSE), 100000000);
+}
+
+// A file in which no stream has an index entry has nothing to read: no idx1
+// and no OpenDML index (an interrupted recording), an idx1 that names no
+// stream of the file, or no stream at all. An index of one stream is enough.
+TEST(AviDemuxerTest, AFileWithoutAnyIndexEntryIsRefused) {
+  std::string foreignIdx1 = WriteTestAvi({TestVideo(3)}).bytes;
+  const std::size_t idx1 = foreignIdx1.find("idx1") + 8;
+  for (std::size_t e = 0; e < 3; ++e) foreignIdx1.replace(idx1 + e * 16, 2, "07");
+  const std::string header = AviList("LIST", "hdrl", AviChunk("avih", std::string(56, '\0')));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    HRESULT opened;
+  };
+  const Case cases[] = {
+      {"no index", WriteTestAvi({TestVideo(3), TestAudio({400})}, {.idx1 = AviTestIdx1::kNone}).bytes, E_FAIL},
+      {"an idx1 of another stream", foreignIdx1, E_FAIL},
+      {"no stream", AviList("RIFF", "AVI ", header + AviList("LIST", "movi", "")), E_FAIL},
+      {"entries of the audio stream only", WriteTestAvi({TestVideo(0), TestAudio({400})}).bytes, S_OK},
+  };
+  for (const Case& c : cases) {
+    DemuxerHarness h(c.bytes);
+    EXPECT_EQ(h.Open(), c.opened) << c.what;
+  }
 }
 
 TEST(AviDemuxerTest, SampleSizesOfVideoStreams) {

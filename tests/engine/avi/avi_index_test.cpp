@@ -52,12 +52,15 @@ TEST(AviIndexTest, ASuperIndexInOnlyOneStreamFallsBackToIdx1OrToNothing) {
     const std::size_t second = file.bytes.find("indx", file.bytes.find("indx") + 4);
     file.bytes.replace(second + 8 + 4, 4, U32(0));
     DemuxerHarness h(file.bytes);
-    ASSERT_EQ(h.Open(), S_OK);
+    // Without any index entry the file is refused.
+    EXPECT_EQ(h.Open(), idx1 == AviTestIdx1::kNone ? E_FAIL : S_OK);
     EXPECT_EQ(StreamOf(h, 0).EntryCount(), idx1 == AviTestIdx1::kNone ? 0u : 3u);
   }
 }
 
-TEST(AviIndexTest, BrokenOpenDmlIndexesLeaveEveryIndexEmptyButTheFileOpen) {
+// Nothing of such a file can be read, so the demultiplexer refuses it; the
+// parser's records stay for what is asked of them.
+TEST(AviIndexTest, BrokenOpenDmlIndexesLeaveEveryIndexEmptyAndTheFileRefused) {
   const AviTestFile file =
       WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true, .totalFrames = 250});
   const std::size_t ix = file.bytes.find("ix00");
@@ -77,7 +80,7 @@ TEST(AviIndexTest, BrokenOpenDmlIndexesLeaveEveryIndexEmptyButTheFileOpen) {
     std::string bytes = file.bytes;
     bytes.replace(c.at, c.bytes.size(), c.bytes);
     DemuxerHarness h(bytes);
-    ASSERT_EQ(h.Open(), S_OK) << c.what;
+    ASSERT_EQ(h.Open(), E_FAIL) << c.what;
     EXPECT_EQ(StreamOf(h, 0).EntryCount(), 0u) << c.what;
     EXPECT_EQ(h.Read().result, S_FALSE) << c.what;
     EXPECT_EQ(h.demuxer().GetDuration(FALSE), 250LL * 40000 * 10) << c.what;

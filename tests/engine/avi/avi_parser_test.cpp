@@ -12,9 +12,18 @@ std::string TwoStreamFile(const AviTestLayout& layout = {}) {
   return WriteTestAvi({TestVideo(3), TestAudio({1000, 1000})}, layout).bytes;
 }
 
+// The parser alone: the demultiplexer also refuses a file without any
+// index entry, which many of these walks leave.
 HRESULT OpenBytes(const std::string& bytes) {
-  DemuxerHarness h(bytes);
-  return h.Open();
+  auto* reader = new MemoryFileReader(bytes);
+  reader->AddRef();
+  HRESULT opened = E_FAIL;
+  {
+    CMorvaParserAvi parser(reader);
+    opened = parser.Open(u"memory.avi");
+  }
+  reader->Release();
+  return opened;
 }
 
 TEST(AviParserTest, RefusesWhatIsNoRiffAviFile) {
@@ -136,7 +145,7 @@ TEST(AviParserTest, SizesBeyondTheFileAreRefusedBeforeAllocation) {
 
 TEST(AviParserTest, Mp3TimingIsFixedOnlyWhenTheRateIsWrong) {
   for (DWORD rate : {16000u, 44100u}) {
-    AviTestStream mp3 = TestAudio({1152});
+    AviTestStream mp3 = TestAudio({1152}, 4, "00wb");
     mp3.format = WaveFormat(0x55, 2, 44100, 1152, 0);
     mp3.scale = 1;
     mp3.rate = rate;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "library_host.h"
-#include "support/driven_sound.h"
 #include "support/hostile_movies.h"
 #include "support/play_to_the_end.h"
 #include "support/stderr_capture.h"
@@ -19,31 +18,18 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class HostileMovieTest : public ::testing::Test {
+class HostileMovieTest : public LibraryObjectTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(host_.Factory(), nullptr);
-    ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, &sound_), S_OK);
-  }
-  void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    EXPECT_EQ(sound_.References(), 0);
+    LibraryObjectTest::SetUp();
+    Create(&sound_);
   }
 
   HRESULT Open(const std::string& bytes) {
     movie_ = std::make_unique<TempFile>(bytes, ".avi");
-    const std::u16string path = Wide(movie_->path());
-    return object_->Open(path.c_str(), FALSE);
-  }
-  LONG Status() {
-    LONG status = 99;
-    object_->GetStatus(&status);
-    return status;
+    return OpenPath(movie_->path());
   }
 
-  LibraryHost host_;
-  DrivenSound sound_;
-  IMorvaVideo2* object_ = nullptr;
   std::unique_ptr<TempFile> movie_;
 };
 

@@ -16,6 +16,28 @@ LibraryHost::~LibraryHost() {
   if (module_ != nullptr) dlclose(module_);
 }
 
+void LibraryObjectTest::SetUp() { ASSERT_NE(host_.Factory(), nullptr); }
+
+void LibraryObjectTest::TearDown() {
+  if (object_ != nullptr) object_->Release();
+  EXPECT_EQ(sound_.References(), 0);
+}
+
+void LibraryObjectTest::Create(IMorvaVideoSound* sound) {
+  ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, sound), S_OK);
+}
+
+HRESULT LibraryObjectTest::OpenPath(const std::string& path) {
+  const std::u16string wide = Wide(path);
+  return object_->Open(wide.c_str(), FALSE);
+}
+
+LONG LibraryObjectTest::Status() {
+  LONG status = 99;
+  object_->GetStatus(&status);
+  return status;
+}
+
 std::string MoviePath(const std::string& name) { return AviFixturePath(name); }
 
 // The test paths are ASCII.

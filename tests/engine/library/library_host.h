@@ -2,11 +2,14 @@
 // dlopen, makes library objects with CreateMorvaVideo2 and names movies.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "engine/morvavid.h"
 #include "platform/com.h"
+#include "support/driven_sound.h"
 
 class LibraryHost {
  public:
@@ -20,6 +23,24 @@ class LibraryHost {
  private:
   void* module_ = nullptr;
   CreateMorvaVideo2Fn factory_ = nullptr;
+};
+
+// One library object over the test's driven sound output or the built-in
+// outputs, released when the test ends.
+class LibraryObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // `sound` null: the library's own outputs.
+  void Create(IMorvaVideoSound* sound);
+  // Waits for the open.
+  HRESULT OpenPath(const std::string& path);
+  LONG Status();
+
+  LibraryHost host_;
+  DrivenSound sound_;
+  IMorvaVideo2* object_ = nullptr;
 };
 
 // A shared fixture by name without ".avi".

@@ -127,7 +127,7 @@ TEST_F(DecprocTest, QueryInterfaceAnswersTheWrapperInterface) {
 }
 
 // Picture sizes (even and odd heights): the block holds Y, V and U with the
-// chroma rows the decoder describes.
+// chroma rows the decoder describes, (h + 1) / 2 for both.
 TEST_F(DecprocTest, VideoBlocksHoldTheWholePictureInYv12Order) {
   struct Case {
     bool vp8;
@@ -135,7 +135,7 @@ TEST_F(DecprocTest, VideoBlocksHoldTheWholePictureInYv12Order) {
     int height;
     int chromaRows;
   };
-  const Case cases[] = {{false, 32, 16, 8}, {false, 32, 15, 8}, {true, 32, 16, 8}, {true, 32, 15, 7}};
+  const Case cases[] = {{false, 32, 16, 8}, {false, 32, 15, 8}, {true, 32, 16, 8}, {true, 32, 15, 8}};
   for (const Case& c : cases) {
     TypeHolder input(VideoType(c.vp8 ? FOURCC_VP80 : FOURCC_MPG1, c.width, c.height));
     TypeHolder output(VideoType(FOURCC_YV12, c.width, c.height, MEDIASUBTYPE_YV12));

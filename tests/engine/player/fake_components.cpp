@@ -47,7 +47,7 @@ class FakeComponent : public XUnknownObject<Interface> {
   }
 };
 
-template <class Interface, bool kRoundChromaUp>
+template <class Interface, bool kIsMpeg>
 class FakeVideoDecoder final : public FakeComponent<Interface> {
  public:
   HRESULT STDMETHODCALLTYPE Init(const FrameSize* size) override {
@@ -55,7 +55,7 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     size_ = *size;
     ready_ = true;
     const int pitch = (size_.width + 15) & ~15;
-    const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
+    const int chroma = (size_.height + 1) / 2;
     picture_.assign(static_cast<std::size_t>(pitch * size_.height + pitch * chroma), 0);
     return S_OK;
   }
@@ -65,9 +65,9 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     if (!ready_ || data == nullptr || size <= 0) return E_FAIL;
     LogDecode("V" + std::to_string(data[0]));
     if (data[0] == kGatedPacketByte) PassGate();
-    if (data[0] == 0) return kRoundChromaUp ? S_FALSE : S_OK;
+    if (data[0] == 0) return kIsMpeg ? S_FALSE : S_OK;
     const int pitch = (size_.width + 15) & ~15;
-    const int chroma = kRoundChromaUp ? (size_.height + 1) / 2 : size_.height / 2;
+    const int chroma = (size_.height + 1) / 2;
     BYTE* y = picture_.data();
     BYTE* v = y + pitch * size_.height;
     BYTE* u = v + (pitch / 2) * chroma;
@@ -77,12 +77,12 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     // The MPEG decoder names V as plane 1 in YV12; VP8 always lists Y, V, U.
     const int format = frame->format;
     *frame = VideoFrameDesc{};
-    frame->format = kRoundChromaUp ? format : CORE_PIXFMT_YUV420P;
+    frame->format = kIsMpeg ? format : CORE_PIXFMT_YUV420P;
     BYTE* planes[3] = {y, v, u};
     for (int i = 0; i < 3; ++i) {
       frame->plane[i] = planes[i];
       frame->pitch[i] = i == 0 ? pitch : pitch / 2;
-      frame->width[i] = i == 0 ? size_.width : size_.width / 2;
+      frame->width[i] = i == 0 ? size_.width : (size_.width + 1) / 2;
       frame->height[i] = i == 0 ? size_.height : chroma;
     }
     return S_OK;
@@ -148,8 +148,9 @@ class FakeColorConverter final : public FakeComponent<IColorConverter> {
     for (int row = 0; row < height_; ++row) {
       for (int column = 0; column < width_; ++column) {
         const BYTE y = srcPlanes[0][row * srcPitches[0] + column];
-        // As the real converter, only height / 2 chroma rows are read.
-        const int chromaRow = std::min(row / 2, height_ / 2 - 1);
+        // As the real converter, each row reads the chroma row it lies in,
+        // (height + 1) / 2 of them.
+        const int chromaRow = row / 2;
         const BYTE u = srcPlanes[1][chromaRow * srcPitches[1] + column / 2];
         const BYTE v = srcPlanes[2][chromaRow * srcPitches[2] + column / 2];
         // Pitches count pixels, as the real converter's do.

@@ -33,8 +33,8 @@ void RemoveFakeTable();
 // Video fake: a packet whose first byte is 0 completes no picture (S_FALSE
 // for MPEG; for VP8 a frame that shows none, leaving the description).
 // Otherwise the picture's Y plane is that byte, V byte+1, U byte+2; chroma
-// rows are (h + 1) / 2 for MPEG and h / 2 for VP8, pitch = width rounded up
-// to 16. After Reset, Decode fails.
+// planes of (w + 1) / 2 x (h + 1) / 2 samples for both, as the real decoders
+// hold them, pitch = width rounded up to 16. After Reset, Decode fails.
 //
 // Audio fake: every byte of a packet is one MPEG frame of `kFrameBytes`
 // PCM bytes whose samples carry that byte; frames are held until drained.

@@ -88,8 +88,8 @@ TEST_F(PlayerTest, TheConverterIsMadeOnFirstUseAndAgainWhenTheHostFormatChanges)
 }
 
 // The fake decoder fills Y with the packet's byte, V with byte + 1 and U
-// with byte + 2; the fake converter writes Y, U, V, Y. MPEG pictures of an
-// odd height carry (h + 1) / 2 chroma rows, VP8 ones h / 2.
+// with byte + 2; the fake converter writes Y, U, V, Y. Pictures of an odd
+// height carry (h + 1) / 2 chroma rows, for MPEG and for VP8.
 TEST_F(PlayerTest, ThePlanesOfAPictureAreFoundForEvenAndOddHeights) {
   struct Case {
     DWORD fourcc;

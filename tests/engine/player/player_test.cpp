@@ -123,6 +123,24 @@ TEST_F(PlayerTest, FilesWithAStreamThePlayerDoesNotTakeAreRefused) {
   EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
 }
 
+// The two MPEG-1 tags name the codec in any letter case; other tags stay
+// refused.
+TEST_F(PlayerTest, MpegVideoTagsAreTakenInAnyLetterCase) {
+  struct Case {
+    DWORD fourcc;
+    HRESULT opened;
+  };
+  const Case cases[] = {{MAKEFOURCC('m', 'p', 'g', '1'), S_OK},  {MAKEFOURCC('M', 'p', 'E', 'g'), S_OK},
+                        {MAKEFOURCC('m', 'P', 'G', '1'), S_OK},  {MAKEFOURCC('m', 'p', 'g', '2'), E_FAIL},
+                        {MAKEFOURCC('M', 'P', 'G', '\x11'), E_FAIL}, {MAKEFOURCC('v', 'p', '8', '0'), E_FAIL}};
+  for (const Case& c : cases) {
+    script_.types.push_back(VideoType(c.fourcc, kWidth, kHeight));
+    EXPECT_EQ(OpenScript(), c.opened) << std::hex << c.fourcc;
+    for (AM_MEDIA_TYPE& type : script_.types) MediaTypeFree(&type);
+    script_.types.clear();
+  }
+}
+
 TEST_F(PlayerTest, CommandsBeforeAnyOpen) {
   ASSERT_EQ(Create(), S_OK);
   EXPECT_EQ(object_->Play(), MORVA_E_NOT_OPEN);

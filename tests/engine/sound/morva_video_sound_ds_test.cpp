@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -238,6 +239,37 @@ TEST_F(DsOutputTest, StagingFillsOverSeveralTurnsBeforeAnythingIsWritten) {
   ASSERT_GE(source.Asked().size(), expected.size());
   EXPECT_EQ(std::vector<int>(source.Asked().begin(), source.Asked().begin() + 5), expected);
   ExpectPlayedInOrder(capture_.Samples(), source.Delivered());
+}
+
+// A source that runs dry: the device plays silence, never the buffer's old
+// contents again, and the clock holds until the sound comes back; then the
+// sound goes on where it stopped.
+TEST_F(DsOutputTest, AnUnderrunPlaysSilenceAndHoldsTheClock) {
+  RecordingSource source(2, CountingSamples(4));
+  OutputPtr output = MakeOutput();
+  ASSERT_EQ(output->Open(2, 44100, &source), S_OK);
+  ASSERT_EQ(output->Start(), S_OK);
+  EXPECT_GE(WaitForClock(output.get(), 300 * kMs), 300 * kMs);
+  source.SetDry(true);
+  // The 200 ms buffer runs out well within this.
+  std::this_thread::sleep_for(milliseconds(400));
+  const LONGLONG held = ClockOf(output.get());
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(ClockOf(output.get()), held) << "the clock ran through the silence";
+  source.SetDry(false);
+  EXPECT_GE(WaitForClock(output.get(), held + 300 * kMs), held + 300 * kMs);
+  output->Stop();
+  output.reset();
+
+  const std::vector<std::int16_t> received = capture_.Samples();
+  const std::vector<std::int16_t> sound = WithoutSilence(received);
+  ASSERT_LE(sound.size(), source.Delivered().size());
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), source.Delivered().begin()))
+      << "sound repeated, lost or out of order";
+  EXPECT_GE(sound.size(), 2u * 44100 * 6 / 10);
+  EXPECT_GE(LongestSilenceWithin(received), 2u * 44100 * 3 / 10);
+  // Held at the end of the sound before the silence.
+  EXPECT_LE(held * 44100 / 10000000, static_cast<LONGLONG>(source.Delivered().size() / 2));
 }
 
 TEST_F(DsOutputTest, NothingPlaysWhileTheSourceHasNothingOrThereIsNoSource) {

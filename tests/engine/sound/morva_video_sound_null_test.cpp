@@ -62,6 +62,24 @@ TEST_F(NullOutputTest, PauseHoldsTheClockAndResumeGoesOnFromThere) {
   EXPECT_LE(resumed, paused + UnitsSince(beforeResume));
 }
 
+// A Start while started or paused keeps the time: the first goes on
+// counting, the second resumes from the paused time.
+TEST_F(NullOutputTest, StartWhileStartedOrPausedKeepsTheTime) {
+  ASSERT_EQ(output_->Open(2, 44100, nullptr), S_OK);
+  ASSERT_EQ(output_->Start(), S_OK);
+  std::this_thread::sleep_for(milliseconds(100));
+  ASSERT_EQ(output_->Start(), S_OK);
+  EXPECT_GE(ClockOf(output_), 100 * kMs);
+  ASSERT_EQ(output_->Pause(TRUE), S_OK);
+  const LONGLONG paused = ClockOf(output_);
+  const auto beforeResume = WallClock::now();
+  ASSERT_EQ(output_->Start(), S_OK);
+  std::this_thread::sleep_for(milliseconds(50));
+  const LONGLONG resumed = ClockOf(output_);
+  EXPECT_GE(resumed, paused + 50 * kMs);
+  EXPECT_LE(resumed, paused + UnitsSince(beforeResume));
+}
+
 TEST_F(NullOutputTest, StopReturnsTheClockToZeroAndStartCountsAgain) {
   ASSERT_EQ(output_->Open(2, 44100, nullptr), S_OK);
   ASSERT_EQ(output_->Start(), S_OK);

@@ -17,7 +17,7 @@ RecordingSource::RecordingSource(int channels, SampleAt sample, int mostFramesPe
 int RecordingSource::FillAudio(BYTE* buffer, int frames) {
   ++calls_;
   asked_.push_back(frames);
-  const int given = std::min(frames, mostFramesPerCall_);
+  const int given = dry_ ? 0 : std::min(frames, mostFramesPerCall_);
   for (int at = 0; at < given * channels_; ++at) {
     const std::int16_t value = sample_(delivered_.size());
     std::memcpy(buffer + 2 * at, &value, sizeof value);

@@ -26,6 +26,8 @@ class RecordingSource final : public IMorvaVideoSoundCB {
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   int STDMETHODCALLTYPE FillAudio(BYTE* buffer, int frames) override;
+  // While dry, FillAudio delivers nothing; safe to call while the output runs.
+  void SetDry(bool dry) { dry_ = dry; }
 
   const std::vector<std::int16_t>& Delivered() const { return delivered_; }
   const std::vector<int>& Asked() const { return asked_; }
@@ -38,6 +40,7 @@ class RecordingSource final : public IMorvaVideoSoundCB {
   std::vector<std::int16_t> delivered_;
   std::vector<int> asked_;
   std::atomic<int> calls_{0};
+  std::atomic<bool> dry_{false};
 };
 
 // Polls the output's clock until it reaches `target` (100 ns units) or a

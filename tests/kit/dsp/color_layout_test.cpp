@@ -1,6 +1,8 @@
 // Pixel layouts of the RGB formats and what becomes of odd columns and rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "color_picture.h"
 
 namespace {
@@ -86,6 +88,31 @@ TEST_P(ColorLayoutTest, OddEdgesBorrowTheNeighbouringBlock) {
   for (int row = 0; row < 3; ++row)
     for (int x = 0; x < 5; ++x)
       for (int c = 0; c < 4; ++c) ASSERT_EQ(oddRgb[4 * (row * 5 + x) + c], evenRgb[4 * (row * 6 + x) + c]);
+}
+
+// With their own chroma samples, an odd last column and row convert as the
+// same picture padded to an even size does, for every format; the planes
+// hold (w + 1)/2 x (h + 1)/2 samples exactly.
+TEST_P(ColorLayoutTest, OddEdgesTakeTheirOwnChromaWhenThePlanesHoldIt) {
+  for (const KitRgbFormat format : {KitRgbFormat::Rgb32, KitRgbFormat::Rgb24, KitRgbFormat::Rgb565}) {
+    YuvPicture odd(35, 5, 18, 3);
+    FillRandom(odd.y, 17);
+    FillRandom(odd.u, 18);
+    FillRandom(odd.v, 19);
+    YuvPicture even(36, 6, 18, 3);
+    for (int row = 0; row < 6; ++row)
+      for (int x = 0; x < 36; ++x) even.y[row * 36 + x] = odd.y[std::min(row, 4) * 35 + std::min(x, 34)];
+    even.u = odd.u;
+    even.v = odd.v;
+    const int bytes = KitRgbBytesPerPixel(format);
+    std::vector<uint8_t> oddRgb = RgbBuffer(35, 5, format);
+    KitYuv420ToRgb(odd.Source(), oddRgb.data(), 35 * bytes, 35, 5, format, KitOddChroma::kOwnSample);
+    const std::vector<uint8_t> evenRgb = ToRgb(even, format);
+    for (int row = 0; row < 5; ++row)
+      for (int b = 0; b < 35 * bytes; ++b) {
+        ASSERT_EQ(oddRgb[row * 35 * bytes + b], evenRgb[row * 36 * bytes + b]) << row << "," << b / bytes;
+      }
+  }
 }
 
 TEST_P(ColorLayoutTest, PicturesWithoutAWholeBlockAreLeftAlone) {
