@@ -1,101 +1,248 @@
 #include "kit/media/layer3_encoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kit/media/media_status.h"
+#include "kit/media/mpeg_audio_crc.h"
 #include "kit/media/mpeg_audio_header.h"
-
-extern "C" {
-#include <shine/layer3.h>
-}
 
 namespace {
 
-// The record libshine writes its bit stream through: its output buffer,
-// the buffer's size, the bytes in it, and a 32-bit cache with its free bits.
-struct ShineBitStream {
-  unsigned char* data;
-  int size;
-  int position;
-  unsigned cache;
-  int freeBits;
-};
-
-// The record lies near the start of libshine's state, which is far larger.
-constexpr std::size_t kSearchBytes = 512;
-constexpr std::size_t kMaxCachedBytes = 3;
+constexpr int kLowestMpeg1Rate = 32000;
+constexpr int kLowestMpeg2Rate = 16000;
+constexpr int kHeaderBits = 32;
+constexpr int kCrcBits = 16;
+constexpr int kMaxPart23Bits = (1 << 12) - 1;  // part2_3_length has 12 bits
+constexpr int kTooMany = 1 << 24;              // above any frame's bits
+// Rounding 0.4054 rather than 0.5 down to the next level: the values a
+// line takes are more often small, and the smaller code outweighs the
+// error it adds.
+constexpr float kRounding = 0.4054f;
+// The quantiser's step is 2^((gain - 210) / 4).
+constexpr int kGainOffset = 210;
 
 }  // namespace
 
 int Layer3Encoder::Init(const Layer3EncoderParams& params) {
   Close();
-  if (params.channels < 1 || params.channels > 2 || shine_check_config(params.sampleRate, params.kilobits) < 0)
+  const bool lowRates = params.sampleRate < kLowestMpeg1Rate;
+  const int bitRateIndex = MpegAudioBitRateIndex(3, lowRates, params.kilobits);
+  edges_ = Layer3BandEdges(params.sampleRate);
+  if (params.channels < 1 || params.channels > 2 || edges_ == nullptr || bitRateIndex == 0) {
+    edges_ = nullptr;
     return KIT_ERR_INVALID_PARAMS;
-  shine_config_t config;
-  shine_set_config_mpeg_defaults(&config.mpeg);
-  config.wave.channels = params.channels == 1 ? PCM_MONO : PCM_STEREO;
-  config.wave.samplerate = params.sampleRate;
-  config.mpeg.bitr = params.kilobits;
-  config.mpeg.mode = params.channels == 1 ? MONO : (params.jointStereo ? JOINT_STEREO : STEREO);
-  shine_ = shine_initialise(&config);
-  if (shine_ == nullptr) return KIT_ERR_ALLOC;
-  samplesPerFrame_ = shine_samples_per_pass(shine_);
-  maxFrameBytes_ = static_cast<std::size_t>(samplesPerFrame_ / 8 * params.kilobits * 1000 / params.sampleRate + 1);
+  }
+  params_ = params;
+  mpeg1_ = !lowRates;
+  granules_ = mpeg1_ ? 2 : 1;
+  bitRateIndex_ = bitRateIndex;
+  const int bytesTimesRate = SamplesPerFrame() / 8 * params.kilobits * 1000;
+  wholeSlots_ = bytesTimesRate / params.sampleRate;
+  slotRest_ = bytesTimesRate % params.sampleRate;
+  padding_ = 0;
+  for (int gain = 0; gain < kGains; ++gain) stepPower_[gain] = static_cast<float>(std::exp2(-0.1875 * (gain - kGainOffset)));
+  for (Layer3FilterBank& bank : banks_) bank.Reset();
   return KIT_OK;
 }
 
 void Layer3Encoder::Close() {
-  if (shine_ != nullptr) shine_close(shine_);
-  shine_ = nullptr;
-  samplesPerFrame_ = 0;
-  maxFrameBytes_ = 0;
-  carried_ = 0;
-  cacheOffset_ = -1;
+  granules_ = 0;
+  edges_ = nullptr;
+  wholeSlots_ = 0;
 }
 
-int Layer3Encoder::EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* written) {
-  if (shine_ == nullptr) return KIT_ERR_NOT_INITIALIZED;
-  int released = 0;
-  const unsigned char* data = shine_encode_buffer_interleaved(shine_, pcm, &released);
-  if (data == nullptr || released < 0 || static_cast<std::size_t>(released) < carried_) return KIT_ERR_FAILED;
-  // The bytes that close the last frame were handed out with it.
-  const unsigned char* frame = data + carried_;
-  const std::size_t body = static_cast<std::size_t>(released) - carried_;
-  BYTE cached[kMaxCachedBytes];
-  std::size_t tail = 0;
-  if (body < 4 || !ReadCachedTail(data, cached, &tail)) return KIT_ERR_FAILED;
-  const std::size_t length = body + tail;
-  if (length > maxFrameBytes_) return KIT_ERR_FAILED;
-  std::memcpy(out, frame, body);
-  std::memcpy(out + body, cached, tail);
-  MpegAudioHeader header;
-  if (!ParseMpegAudioHeader(out, &header)) return KIT_ERR_FAILED;
-  // At some rates (96 kbit/s at 32 kHz, 48 at 16 kHz) libshine marks a frame
-  // as padded that it did not pad: the header is made to tell the truth.
-  const bool falsePadding = (out[2] & 2) != 0 && static_cast<std::size_t>(header.frameBytes) == length + 1;
-  if (falsePadding) out[2] = static_cast<BYTE>(out[2] & ~2);
-  else if (static_cast<std::size_t>(header.frameBytes) != length) return KIT_ERR_FAILED;
-  carried_ = tail;
-  *written = length;
+int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* written) {
+  if (granules_ == 0) return KIT_ERR_NOT_INITIALIZED;
+  Analyse(pcm);
+  padding_ += slotRest_;
+  const bool padding = padding_ >= params_.sampleRate;
+  if (padding) padding_ -= params_.sampleRate;
+  const std::size_t frameBytes = static_cast<std::size_t>(wholeSlots_ + (padding ? 1 : 0));
+  const int sideBits = kHeaderBits + (params_.checksum ? kCrcBits : 0) + SideInfoBits();
+  Allocate(static_cast<int>(frameBytes * 8) - sideBits);
+
+  BitWriter writer(out, frameBytes);
+  WriteHeader(writer, padding);
+  if (params_.checksum) writer.Put(0, kCrcBits);
+  WriteSideInfo(writer);
+  if (params_.checksum) {
+    // The CRC covers the header after its first 16 bits and the side information.
+    unsigned crc = MpegAudioCrc(0xFFFF, out, 16, 16);
+    crc = MpegAudioCrc(crc, out, kHeaderBits + kCrcBits, static_cast<std::size_t>(SideInfoBits()));
+    out[4] = static_cast<BYTE>(crc >> 8);
+    out[5] = static_cast<BYTE>(crc & 0xFF);
+  }
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel)
+      WriteLayer3Huffman(writer, values_[granule][channel], lines_[granule][channel], edges_, coding_[granule][channel]);
+  }
+  // What the granules leave of the frame is stuffing.
+  writer.AlignWithZeros();
+  std::memset(out + writer.BytesWritten(), 0, frameBytes - writer.BytesWritten());
+  *written = frameBytes;
   return KIT_OK;
 }
 
-// Copies the whole bytes left in libshine's cache to `tail`.
-bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t* bytes) {
-  const auto* state = reinterpret_cast<const BYTE*>(shine_);
-  for (std::size_t at = 0; cacheOffset_ < 0 && at + sizeof(ShineBitStream) <= kSearchBytes; at += alignof(ShineBitStream)) {
-    const unsigned char* pointer = nullptr;
-    std::memcpy(&pointer, state + at, sizeof pointer);
-    if (pointer == output) cacheOffset_ = static_cast<std::ptrdiff_t>(at);
+void Layer3Encoder::Analyse(const std::int16_t* pcm) {
+  const int channels = params_.channels;
+  float block[kLayer3Granule];
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < channels; ++channel) {
+      const std::int16_t* in = pcm + static_cast<std::ptrdiff_t>(granule) * kLayer3Granule * channels + channel;
+      for (int i = 0; i < kLayer3Granule; ++i) block[i] = static_cast<float>(in[i * channels]) * (1.0f / 32768.0f);
+      banks_[channel].Granule(block, lines_[granule][channel]);
+    }
   }
-  if (cacheOffset_ < 0) return false;
-  ShineBitStream stream;
-  std::memcpy(&stream, state + cacheOffset_, sizeof stream);
-  // A frame ends on a byte: the cache holds whole bytes, at most three.
-  if (stream.data != output || stream.position != 0 || stream.freeBits < 8 || stream.freeBits > 32 ||
-      stream.freeBits % 8 != 0)
-    return false;
-  *bytes = static_cast<std::size_t>(32 - stream.freeBits) / 8;
-  for (std::size_t i = 0; i < *bytes; ++i) tail[i] = static_cast<BYTE>(stream.cache >> (24 - 8 * i));
-  return true;
+}
+
+void Layer3Encoder::ToMidSide() {
+  const float half = static_cast<float>(M_SQRT1_2);
+  for (int granule = 0; granule < granules_; ++granule) {
+    float* left = lines_[granule][0];
+    float* right = lines_[granule][1];
+    for (int i = 0; i < kLayer3Lines; ++i) {
+      const float mid = (left[i] + right[i]) * half, side = (left[i] - right[i]) * half;
+      left[i] = mid;
+      right[i] = side;
+    }
+  }
+}
+
+void Layer3Encoder::PowerLines() {
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) {
+      for (int i = 0; i < kLayer3Lines; ++i) {
+        const float magnitude = std::fabs(lines_[granule][channel][i]);
+        powered_[granule][channel][i] = std::sqrt(magnitude * std::sqrt(magnitude));
+      }
+    }
+  }
+}
+
+int Layer3Encoder::SideInfoBits() const {
+  if (mpeg1_) return params_.channels == 1 ? 17 * 8 : 32 * 8;
+  return params_.channels == 1 ? 9 * 8 : 17 * 8;
+}
+
+int Layer3Encoder::CodeGranule(int granule, int channel, int gain) {
+  const float step = stepPower_[gain];
+  const float* powered = powered_[granule][channel];
+  int* values = values_[granule][channel];
+  const float limit = static_cast<float>(kLayer3MaxValue) + 1 - kRounding;
+  for (int i = 0; i < kLayer3Lines; ++i) {
+    const float scaled = powered[i] * step;
+    if (scaled >= limit) return kTooMany;
+    values[i] = static_cast<int>(scaled + kRounding);
+  }
+  coding_[granule][channel] = ChooseLayer3Coding(values, edges_);
+  gains_[granule][channel] = gain;
+  const int bits = coding_[granule][channel].bits;
+  return bits <= kMaxPart23Bits ? bits : kTooMany;
+}
+
+int Layer3Encoder::CodeAll(int gain) {
+  int bits = 0;
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) bits += CodeGranule(granule, channel, gain);
+  }
+  return bits;
+}
+
+// The finest step that one gain for every granule and channel can take in
+// `budget` bits. The bits fall as the gain rises, though not strictly.
+int Layer3Encoder::LowestCommonGain(int budget) {
+  int low = 0, high = kGains - 1;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (CodeAll(middle) <= budget) high = middle;
+    else low = middle + 1;
+  }
+  while (low < kGains - 1 && CodeAll(low) > budget) ++low;
+  return low;
+}
+
+// With one step for the whole frame the quantisation noise is even across
+// granules and channels; the bits that step leaves then go to finer steps
+// where they fit, each granule and channel in turn.
+void Layer3Encoder::Allocate(int budget) {
+  PowerLines();
+  // Mid/side is orthonormal, so it leaves the noise of a step as it is:
+  // the frame takes it when it lets every line have a finer step, that is
+  // when it lowers the error for the same bits.
+  midSide_ = false;
+  int gain = LowestCommonGain(budget);
+  if (params_.jointStereo && params_.channels == 2) {
+    float saved[kMaxGranules][2][kLayer3Lines];
+    std::memcpy(saved, lines_, sizeof saved);
+    ToMidSide();
+    PowerLines();
+    const int midSideGain = LowestCommonGain(budget);
+    if (midSideGain < gain) {
+      midSide_ = true;
+      gain = midSideGain;
+    } else {
+      std::memcpy(lines_, saved, sizeof saved);
+      PowerLines();
+    }
+  }
+  int used = CodeAll(gain);
+  for (bool finer = true; finer;) {
+    finer = false;
+    for (int granule = 0; granule < granules_; ++granule) {
+      for (int channel = 0; channel < params_.channels; ++channel) {
+        const int current = gains_[granule][channel], before = coding_[granule][channel].bits;
+        if (current == 0) continue;
+        const int after = CodeGranule(granule, channel, current - 1);
+        if (after < kTooMany && used - before + after <= budget) {
+          used += after - before;
+          finer = true;
+        } else {
+          CodeGranule(granule, channel, current);
+        }
+      }
+    }
+  }
+}
+
+void Layer3Encoder::WriteHeader(BitWriter& writer, bool padding) const {
+  const int version = mpeg1_ ? 3 : (params_.sampleRate >= kLowestMpeg2Rate ? 2 : 0);  // 0 is MPEG-2.5
+  const bool stereo = params_.channels == 2;
+  writer.Put(0x7FF, 11);
+  writer.Put(static_cast<unsigned>(version), 2);
+  writer.Put(1, 2);                          // layer III
+  writer.Put(params_.checksum ? 0 : 1, 1);  // 0: a CRC follows
+  writer.Put(static_cast<unsigned>(bitRateIndex_), 4);
+  writer.Put(static_cast<unsigned>(MpegAudioSampleRateIndex(params_.sampleRate)), 2);
+  writer.Put(padding ? 1 : 0, 1);
+  writer.Put(0, 1);  // private
+  writer.Put(!stereo ? 3 : (params_.jointStereo ? 1 : 0), 2);
+  writer.Put(midSide_ ? 2 : 0, 2);  // mode extension: mid/side, never intensity
+  writer.Put(0, 4);                  // copyright, original, emphasis
+}
+
+// No scale factors are sent: scalefac_compress 0 gives them no bits in
+// either version, and part2_3_length is the Huffman data alone.
+void Layer3Encoder::WriteSideInfo(BitWriter& writer) const {
+  const int channels = params_.channels;
+  writer.Put(0, mpeg1_ ? 9 : 8);  // main_data_begin
+  writer.Put(0, mpeg1_ ? (channels == 1 ? 5 : 3) : channels);  // private bits
+  if (mpeg1_) writer.Put(0, 4 * channels);  // scfsi
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < channels; ++channel) {
+      const Layer3Coding& c = coding_[granule][channel];
+      writer.Put(static_cast<unsigned>(c.bits), 12);  // part2_3_length
+      writer.Put(static_cast<unsigned>(c.bigValues), 9);
+      writer.Put(static_cast<unsigned>(gains_[granule][channel]), 8);
+      writer.Put(0, mpeg1_ ? 4 : 9);  // scalefac_compress
+      writer.Put(0, 1);               // window_switching_flag: long blocks
+      for (int region = 0; region < 3; ++region) writer.Put(static_cast<unsigned>(c.tables[region]), 5);
+      writer.Put(static_cast<unsigned>(c.region0Count), 4);
+      writer.Put(static_cast<unsigned>(c.region1Count), 3);
+      if (mpeg1_) writer.Put(0, 1);  // preflag
+      writer.Put(0, 1);              // scalefac_scale
+      writer.Put(static_cast<unsigned>(c.count1Table), 1);
+    }
+  }
 }
