@@ -42,6 +42,7 @@ int Layer3Encoder::Init(const Layer3EncoderParams& params) {
   wholeSlots_ = bytesTimesRate / params.sampleRate;
   slotRest_ = bytesTimesRate % params.sampleRate;
   padding_ = 0;
+  lastGain_ = kGainOffset;
   for (int gain = 0; gain < kGains; ++gain) stepPower_[gain] = static_cast<float>(std::exp2(-0.1875 * (gain - kGainOffset)));
   for (Layer3FilterBank& bank : banks_) bank.Reset();
   return KIT_OK;
@@ -151,16 +152,30 @@ int Layer3Encoder::CodeAll(int gain) {
 }
 
 // The finest step that one gain for every granule and channel can take in
-// `budget` bits. The bits fall as the gain rises, though not strictly.
-int Layer3Encoder::LowestCommonGain(int budget) {
-  int low = 0, high = kGains - 1;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (CodeAll(middle) <= budget) high = middle;
-    else low = middle + 1;
+// `budget` bits, searched outward from `start` and then halved. The bits
+// fall as the gain rises, though not strictly; at the top gain every line
+// is 0 and takes none.
+int Layer3Encoder::LowestCommonGain(int budget, int start) {
+  auto fits = [&](int gain) { return gain == kGains - 1 || CodeAll(gain) <= budget; };
+  int low = start, high = start;  // fits(high); low == high or !fits(low)
+  if (fits(start)) {
+    for (int step = 1; low > 0 && fits(low); step *= 2) {
+      high = low;
+      low = std::max(high - step, 0);
+    }
+    if (low == 0 && fits(0)) return 0;
+  } else {
+    for (int step = 1; !fits(high); step *= 2) {
+      low = high;
+      high = std::min(low + step, kGains - 1);
+    }
   }
-  while (low < kGains - 1 && CodeAll(low) > budget) ++low;
-  return low;
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (fits(middle)) high = middle;
+    else low = middle;
+  }
+  return high;
 }
 
 // With one step for the whole frame the quantisation noise is even across
@@ -172,13 +187,13 @@ void Layer3Encoder::Allocate(int budget) {
   // the frame takes it when it lets every line have a finer step, that is
   // when it lowers the error for the same bits.
   midSide_ = false;
-  int gain = LowestCommonGain(budget);
+  int gain = LowestCommonGain(budget, lastGain_);
   if (params_.jointStereo && params_.channels == 2) {
     float saved[kMaxGranules][2][kLayer3Lines];
     std::memcpy(saved, lines_, sizeof saved);
     ToMidSide();
     PowerLines();
-    const int midSideGain = LowestCommonGain(budget);
+    const int midSideGain = LowestCommonGain(budget, gain);
     if (midSideGain < gain) {
       midSide_ = true;
       gain = midSideGain;
@@ -187,21 +202,15 @@ void Layer3Encoder::Allocate(int budget) {
       PowerLines();
     }
   }
+  lastGain_ = gain;
   int used = CodeAll(gain);
-  for (bool finer = true; finer;) {
-    finer = false;
-    for (int granule = 0; granule < granules_; ++granule) {
-      for (int channel = 0; channel < params_.channels; ++channel) {
-        const int current = gains_[granule][channel], before = coding_[granule][channel].bits;
-        if (current == 0) continue;
-        const int after = CodeGranule(granule, channel, current - 1);
-        if (after < kTooMany && used - before + after <= budget) {
-          used += after - before;
-          finer = true;
-        } else {
-          CodeGranule(granule, channel, current);
-        }
-      }
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) {
+      const int before = coding_[granule][channel].bits;
+      if (gain == 0) continue;
+      const int after = CodeGranule(granule, channel, gain - 1);
+      if (after < kTooMany && used - before + after <= budget) used += after - before;
+      else CodeGranule(granule, channel, gain);
     }
   }
 }

@@ -50,7 +50,7 @@ class Layer3Encoder {
   // information.
   int CodeGranule(int granule, int channel, int gain);
   int CodeAll(int gain);
-  int LowestCommonGain(int budget);
+  int LowestCommonGain(int budget, int start);
   void Allocate(int budget);
   void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;
@@ -64,6 +64,7 @@ class Layer3Encoder {
   int slotRest_ = 0;  // fraction of a byte a frame, in 1/sampleRate
   int padding_ = 0;   // the fractions summed so far
   bool midSide_ = false;
+  int lastGain_ = 0;  // where the search for the next frame's step starts
   float stepPower_[kGains];  // 2^(-3/16 (gain - 210))
   Layer3FilterBank banks_[2];
   float lines_[kMaxGranules][2][kLayer3Lines];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "kit/media/layer3_huffman_tables.h"
 
@@ -13,77 +14,75 @@ constexpr int kMaxRegion1 = 7;   // 3 bits
 // Tables 1 to 15 and the two escape families, each named by its first
 // member; a family's members differ in linbits alone.
 constexpr int kPlainTables[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
+constexpr int kPlainCount = 13;
+constexpr int kPlainSizes[kPlainCount] = {2, 3, 3, 4, 4, 6, 6, 6, 8, 8, 8, 16, 16};
 constexpr int kEscapeFamilies[] = {16, 24};
 constexpr int kFamilySize = 8;
+constexpr int kFamilyLinbits[2][kFamilySize] = {{1, 2, 3, 4, 6, 8, 10, 13}, {4, 5, 6, 7, 8, 9, 11, 13}};
+// One lane for each plain table, then the two families, then the escapes.
+constexpr int kLanes = 16;
+constexpr int kEscapeLane = kPlainCount + 2;
 
-// What coding a run of pairs takes in each table: the codes' bits (with
-// the signs) and, for the escape families, how many values escape.
-struct RunCost {
-  int maxValue = 0;
-  int plain[16] = {};   // by table number, for tables whose size exceeds maxValue
-  int family[2] = {};   // code and sign bits of tables 16 and 24
-  int escapes = 0;
+// The bits of the pair (min(x, 15), min(y, 15)) in each lane, signs
+// included; 0 in a table too small for it, which the peak rules out.
+struct PairCosts {
+  std::uint16_t lanes[16 * 16][kLanes];
 };
 
-int PairBits(const Layer3PairTable& t, int x, int y) {
-  return t.bits[x * t.size + y] + (x != 0) + (y != 0);
+const PairCosts& Costs() {
+  static const PairCosts costs = [] {
+    PairCosts c{};
+    for (int x = 0; x < 16; ++x) {
+      for (int y = 0; y < 16; ++y) {
+        std::uint16_t* lane = c.lanes[x * 16 + y];
+        const int signs = (x != 0) + (y != 0);
+        for (int i = 0; i < kPlainCount + 2; ++i) {
+          const Layer3PairTable& t = Layer3Pairs(i < kPlainCount ? kPlainTables[i] : kEscapeFamilies[i - kPlainCount]);
+          if (x < t.size && y < t.size) lane[i] = static_cast<std::uint16_t>(t.bits[x * t.size + y] + signs);
+        }
+        lane[kEscapeLane] = static_cast<std::uint16_t>((x == kEscape) + (y == kEscape));
+      }
+    }
+    return c;
+  }();
+  return costs;
 }
 
-void AddPairs(const int* values, int begin, int end, RunCost* cost) {
+// The costs of the bands summed from the first: band b's own are
+// sums[b + 1] - sums[b]. A granule's bits stay far below 2^16.
+struct BandSums {
+  int peak[kLayer3Bands];
+  std::uint16_t sums[kLayer3Bands + 1][kLanes];
+};
+
+// The cheapest table for the bands [first, last), and its bits.
+int BestTable(const BandSums& bands, int first, int last, int* bits) {
   int peak = 0;
-  for (int i = begin; i < end; ++i) peak = std::max(peak, values[i]);
-  cost->maxValue = std::max(cost->maxValue, peak);
-  // Pairs of zeros take bits too, unless their whole region is zero.
-  for (int table : kPlainTables) {
-    const Layer3PairTable& t = Layer3Pairs(table);
-    if (t.size <= peak) continue;
-    int bits = 0;
-    for (int i = begin; i < end; i += 2) bits += PairBits(t, values[i], values[i + 1]);
-    cost->plain[table] += bits;
-  }
-  for (int f = 0; f < 2; ++f) {
-    const Layer3PairTable& t = Layer3Pairs(kEscapeFamilies[f]);
-    int bits = 0;
-    for (int i = begin; i < end; i += 2) bits += PairBits(t, std::min(values[i], kEscape), std::min(values[i + 1], kEscape));
-    cost->family[f] += bits;
-  }
-  for (int i = begin; i < end; ++i) cost->escapes += values[i] >= kEscape;
-}
-
-// The cheapest table for a region made of the runs [first, last).
-int BestTable(const RunCost* runs, int first, int last, int* bits) {
-  int peak = 0, escapes = 0, family[2] = {};
-  for (int r = first; r < last; ++r) {
-    peak = std::max(peak, runs[r].maxValue);
-    escapes += runs[r].escapes;
-    family[0] += runs[r].family[0];
-    family[1] += runs[r].family[1];
-  }
+  for (int b = first; b < last; ++b) peak = std::max(peak, bands.peak[b]);
   if (peak == 0) {
     *bits = 0;
     return 0;
   }
+  int cost[kLanes];
+  for (int i = 0; i < kLanes; ++i) cost[i] = bands.sums[last][i] - bands.sums[first][i];
   int best = -1, bestBits = INT_MAX;
-  if (peak < 16) {
-    for (int table : kPlainTables) {
-      if (Layer3Pairs(table).size <= peak) continue;
-      int sum = 0;
-      for (int r = first; r < last; ++r) sum += runs[r].plain[table];
-      if (sum < bestBits) {
-        bestBits = sum;
-        best = table;
+  if (peak <= kEscape) {
+    for (int i = 0; i < kPlainCount; ++i) {
+      if (kPlainSizes[i] > peak && cost[i] < bestBits) {
+        bestBits = cost[i];
+        best = kPlainTables[i];
       }
     }
   }
   for (int f = 0; f < 2; ++f) {
     // The member with the fewest linbits that still reaches the peak.
-    for (int table = kEscapeFamilies[f]; table < kEscapeFamilies[f] + kFamilySize; ++table) {
-      const int linbits = Layer3Pairs(table).linbits;
+    for (int member = 0; member < kFamilySize; ++member) {
+      const int linbits = kFamilyLinbits[f][member];
       if (kEscape + (1 << linbits) - 1 < peak) continue;
-      const int sum = family[f] + escapes * linbits;
+      const int sum = cost[kPlainCount + f] + cost[kEscapeLane] * linbits;
       if (sum < bestBits) {
         bestBits = sum;
-        best = table;
+        best = kEscapeFamilies[f] + member;
       }
       break;
     }
@@ -115,31 +114,47 @@ Layer3Coding ChooseLayer3Coding(const int* values, const int* edges) {
   }
   coding.count1Table = quadBits[1] < quadBits[0] ? 1 : 0;
 
-  // The bands, cut at the end of big_values, as runs of pairs.
+  // The bands, cut at the end of big_values.
   const int bigEnd = coding.bigValues * 2;
-  RunCost runs[kLayer3Bands];
+  const PairCosts& costs = Costs();
+  BandSums bands;
+  std::fill(bands.sums[0], bands.sums[0] + kLanes, 0);
   int count = 0;
   while (count < kLayer3Bands && edges[count] < bigEnd) {
-    runs[count] = RunCost{};
-    AddPairs(values, edges[count], std::min(edges[count + 1], bigEnd), &runs[count]);
+    std::uint16_t sum[kLanes];
+    std::copy(bands.sums[count], bands.sums[count] + kLanes, sum);
+    int peak = 0;
+    const int bandEnd = std::min(edges[count + 1], bigEnd);
+    for (int i = edges[count]; i < bandEnd; i += 2) {
+      const int x = values[i], y = values[i + 1];
+      peak = std::max(peak, std::max(x, y));
+      const std::uint16_t* lane = costs.lanes[std::min(x, kEscape) * 16 + std::min(y, kEscape)];
+      for (int l = 0; l < kLanes; ++l) sum[l] = static_cast<std::uint16_t>(sum[l] + lane[l]);
+    }
+    bands.peak[count] = peak;
+    std::copy(sum, sum + kLanes, bands.sums[count + 1]);
     ++count;
   }
+  // Region 2 runs from a split to the end: its table, once for each split.
+  int lastTable[kLayer3Bands + 1], lastBits[kLayer3Bands + 1];
+  for (int first = 1; first <= count; ++first) lastTable[first] = BestTable(bands, first, count, &lastBits[first]);
   int bestBits = count == 0 ? 0 : INT_MAX;
   // Every split the side information can name; splits past the end of
   // big_values leave the later regions empty.
-  for (int r0 = 0; r0 <= std::min(kMaxRegion0, std::max(count - 1, 0)) && count > 0; ++r0) {
+  for (int r0 = 0; r0 <= std::min(kMaxRegion0, count - 1); ++r0) {
+    int bits0 = 0;
+    const int end0 = r0 + 1;
+    const int t0 = BestTable(bands, 0, end0, &bits0);
     for (int r1 = 0; r1 <= kMaxRegion1 && r0 + r1 + 2 <= kLayer3Bands; ++r1) {
-      const int end0 = std::min(r0 + 1, count), end1 = std::min(r0 + r1 + 2, count);
-      int bits0 = 0, bits1 = 0, bits2 = 0;
-      const int t0 = BestTable(runs, 0, end0, &bits0);
-      const int t1 = BestTable(runs, end0, end1, &bits1);
-      const int t2 = BestTable(runs, end1, count, &bits2);
-      const int sum = bits0 + bits1 + bits2;
+      const int end1 = std::min(r0 + r1 + 2, count);
+      int bits1 = 0;
+      const int t1 = BestTable(bands, end0, end1, &bits1);
+      const int sum = bits0 + bits1 + lastBits[end1];
       if (sum < bestBits) {
         bestBits = sum;
         coding.tables[0] = t0;
         coding.tables[1] = t1;
-        coding.tables[2] = t2;
+        coding.tables[2] = lastTable[end1];
         coding.region0Count = r0;
         coding.region1Count = r1;
       }
