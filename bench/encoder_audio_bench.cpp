@@ -98,8 +98,10 @@ bool EncodeClip(IAudioEncoder_MP3* encoder, std::vector<BYTE>& out, Bytes* strea
 }
 
 void EncodeThroughComponent(benchmark::State& state, int layer) {
+  // Layer III in joint stereo, as libmp3lame codes it; layers I and II code
+  // the channels apart.
   const Mp3EncoderSettings settings = {CORE_SAMPLEFMT_S16, kChannels, kRate, static_cast<int>(state.range(0)) * 1000,
-                                       0, layer, 0, 0};
+                                       layer == 3 ? 1 : 0, layer, 0, 0};
   auto* encoder = static_cast<IAudioEncoder_MP3*>(CreateAudioEncoder_MP3(CORE_COMPONENT_VERSION));
   encoder->AddRef();
   std::vector<BYTE> out(8192);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kit/dsp/layer3_mdct.h"
+#include "kit/dsp/layer3_rows.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void Layer3FilterBank::Granule(const float* samples, float* lines) {
     }
   }
   float spectrum[kLayer3SubbandLines][kSubbands];
-  Layer3MdctRows()(&window_[0][0], &spectrum[0][0]);
+  KitLayer3Mdct()(&window_[0][0], &spectrum[0][0]);
   for (int band = 0; band < kSubbands; ++band) {
     for (int k = 0; k < kLayer3SubbandLines; ++k) lines[band * kLayer3SubbandLines + k] = spectrum[k][band];
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kit/dsp/layer3_rows.h"
 #include "kit/media/media_status.h"
 #include "kit/media/mpeg_audio_crc.h"
 #include "kit/media/mpeg_audio_header.h"
@@ -77,7 +78,8 @@ int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* 
   }
   for (int granule = 0; granule < granules_; ++granule) {
     for (int channel = 0; channel < params_.channels; ++channel)
-      WriteLayer3Huffman(writer, values_[granule][channel], lines_[granule][channel], edges_, coding_[granule][channel]);
+      WriteLayer3Huffman(writer, trial_.values[granule][channel], (midSide_ ? midSideLines_ : lines_)[granule][channel], edges_,
+                         trial_.coding[granule][channel]);
   }
   // What the granules leave of the frame is stuffing.
   writer.AlignWithZeros();
@@ -101,23 +103,25 @@ void Layer3Encoder::Analyse(const std::int16_t* pcm) {
 void Layer3Encoder::ToMidSide() {
   const float half = static_cast<float>(M_SQRT1_2);
   for (int granule = 0; granule < granules_; ++granule) {
-    float* left = lines_[granule][0];
-    float* right = lines_[granule][1];
+    const float* left = lines_[granule][0];
+    const float* right = lines_[granule][1];
     for (int i = 0; i < kLayer3Lines; ++i) {
-      const float mid = (left[i] + right[i]) * half, side = (left[i] - right[i]) * half;
-      left[i] = mid;
-      right[i] = side;
+      midSideLines_[granule][0][i] = (left[i] + right[i]) * half;
+      midSideLines_[granule][1][i] = (left[i] - right[i]) * half;
     }
   }
 }
 
-void Layer3Encoder::PowerLines() {
+void Layer3Encoder::PowerLines(const float (*lines)[2][kLayer3Lines]) {
   for (int granule = 0; granule < granules_; ++granule) {
     for (int channel = 0; channel < params_.channels; ++channel) {
+      float peak = 0;
       for (int i = 0; i < kLayer3Lines; ++i) {
-        const float magnitude = std::fabs(lines_[granule][channel][i]);
+        const float magnitude = std::fabs(lines[granule][channel][i]);
         powered_[granule][channel][i] = std::sqrt(magnitude * std::sqrt(magnitude));
+        peak = std::max(peak, powered_[granule][channel][i]);
       }
+      peakPowered_[granule][channel] = peak;
     }
   }
 }
@@ -129,41 +133,41 @@ int Layer3Encoder::SideInfoBits() const {
 
 int Layer3Encoder::CodeGranule(int granule, int channel, int gain) {
   const float step = stepPower_[gain];
-  const float* powered = powered_[granule][channel];
-  int* values = values_[granule][channel];
-  const float limit = static_cast<float>(kLayer3MaxValue) + 1 - kRounding;
-  for (int i = 0; i < kLayer3Lines; ++i) {
-    const float scaled = powered[i] * step;
-    if (scaled >= limit) return kTooMany;
-    values[i] = static_cast<int>(scaled + kRounding);
-  }
-  coding_[granule][channel] = ChooseLayer3Coding(values, edges_);
-  gains_[granule][channel] = gain;
-  const int bits = coding_[granule][channel].bits;
-  return bits <= kMaxPart23Bits ? bits : kTooMany;
+  if (peakPowered_[granule][channel] * step + kRounding >= static_cast<float>(kLayer3MaxValue + 1)) return kTooMany;
+  int* values = trial_.values[granule][channel];
+  KitLayer3Quantize()(powered_[granule][channel], step, kRounding, values);
+  Layer3Coding& coding = trial_.coding[granule][channel];
+  coding = ChooseLayer3Coding(values, edges_);
+  trial_.gains[granule][channel] = gain;
+  return coding.bits <= kMaxPart23Bits ? coding.bits : kTooMany;
 }
 
-int Layer3Encoder::CodeAll(int gain) {
+bool Layer3Encoder::CodeAll(int gain, int budget) {
+  // At the top gain every line is 0 and takes no bits.
   int bits = 0;
   for (int granule = 0; granule < granules_; ++granule) {
-    for (int channel = 0; channel < params_.channels; ++channel) bits += CodeGranule(granule, channel, gain);
+    for (int channel = 0; channel < params_.channels && bits <= budget; ++channel) bits += CodeGranule(granule, channel, gain);
   }
-  return bits;
+  if (bits > budget) return false;
+  if (gain < keptGain_) {
+    kept_ = trial_;
+    keptGain_ = gain;
+    keptMidSide_ = trialMidSide_;
+  }
+  return true;
 }
 
 // The finest step that one gain for every granule and channel can take in
-// `budget` bits, searched outward from `start` and then halved. The bits
-// fall as the gain rises, though not strictly; at the top gain every line
-// is 0 and takes none.
-int Layer3Encoder::LowestCommonGain(int budget, int start) {
-  auto fits = [&](int gain) { return gain == kGains - 1 || CodeAll(gain) <= budget; };
+// `budget` bits, searched outward from `start` and then halved; the bits
+// fall as the gain rises, though not strictly. The top gain always fits.
+void Layer3Encoder::LowestCommonGain(int budget, int start) {
+  auto fits = [&](int gain) { return CodeAll(gain, budget); };
   int low = start, high = start;  // fits(high); low == high or !fits(low)
   if (fits(start)) {
     for (int step = 1; low > 0 && fits(low); step *= 2) {
       high = low;
       low = std::max(high - step, 0);
     }
-    if (low == 0 && fits(0)) return 0;
   } else {
     for (int step = 1; !fits(high); step *= 2) {
       low = high;
@@ -175,42 +179,47 @@ int Layer3Encoder::LowestCommonGain(int budget, int start) {
     if (fits(middle)) high = middle;
     else low = middle;
   }
-  return high;
 }
 
 // With one step for the whole frame the quantisation noise is even across
 // granules and channels; the bits that step leaves then go to finer steps
 // where they fit, each granule and channel in turn.
 void Layer3Encoder::Allocate(int budget) {
-  PowerLines();
+  keptGain_ = kGains;
+  trialMidSide_ = false;
+  PowerLines(lines_);
+  LowestCommonGain(budget, lastGain_);
   // Mid/side is orthonormal, so it leaves the noise of a step as it is:
   // the frame takes it when it lets every line have a finer step, that is
   // when it lowers the error for the same bits.
-  midSide_ = false;
-  int gain = LowestCommonGain(budget, lastGain_);
   if (params_.jointStereo && params_.channels == 2) {
-    float saved[kMaxGranules][2][kLayer3Lines];
-    std::memcpy(saved, lines_, sizeof saved);
+    const int separate = keptGain_;
     ToMidSide();
-    PowerLines();
-    const int midSideGain = LowestCommonGain(budget, gain);
-    if (midSideGain < gain) {
-      midSide_ = true;
-      gain = midSideGain;
-    } else {
-      std::memcpy(lines_, saved, sizeof saved);
-      PowerLines();
-    }
+    trialMidSide_ = true;
+    PowerLines(midSideLines_);
+    LowestCommonGain(budget, separate);
+    if (!keptMidSide_) PowerLines(lines_);
   }
-  lastGain_ = gain;
-  int used = CodeAll(gain);
+  midSide_ = keptMidSide_;
+  lastGain_ = keptGain_;
+  trial_ = kept_;
+  int used = 0;
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) used += trial_.coding[granule][channel].bits;
+  }
+  if (keptGain_ == 0) return;
   for (int granule = 0; granule < granules_; ++granule) {
     for (int channel = 0; channel < params_.channels; ++channel) {
-      const int before = coding_[granule][channel].bits;
-      if (gain == 0) continue;
-      const int after = CodeGranule(granule, channel, gain - 1);
-      if (after < kTooMany && used - before + after <= budget) used += after - before;
-      else CodeGranule(granule, channel, gain);
+      const int before = trial_.coding[granule][channel].bits;
+      const int after = CodeGranule(granule, channel, keptGain_ - 1);
+      if (after < kTooMany && used - before + after <= budget) {
+        used += after - before;
+        continue;
+      }
+      // Back to the kept coding of this granule and channel.
+      std::memcpy(trial_.values[granule][channel], kept_.values[granule][channel], sizeof kept_.values[granule][channel]);
+      trial_.coding[granule][channel] = kept_.coding[granule][channel];
+      trial_.gains[granule][channel] = keptGain_;
     }
   }
 }
@@ -240,10 +249,10 @@ void Layer3Encoder::WriteSideInfo(BitWriter& writer) const {
   if (mpeg1_) writer.Put(0, 4 * channels);  // scfsi
   for (int granule = 0; granule < granules_; ++granule) {
     for (int channel = 0; channel < channels; ++channel) {
-      const Layer3Coding& c = coding_[granule][channel];
+      const Layer3Coding& c = trial_.coding[granule][channel];
       writer.Put(static_cast<unsigned>(c.bits), 12);  // part2_3_length
       writer.Put(static_cast<unsigned>(c.bigValues), 9);
-      writer.Put(static_cast<unsigned>(gains_[granule][channel]), 8);
+      writer.Put(static_cast<unsigned>(trial_.gains[granule][channel]), 8);
       writer.Put(0, mpeg1_ ? 4 : 9);  // scalefac_compress
       writer.Put(0, 1);               // window_switching_flag: long blocks
       for (int region = 0; region < 3; ++region) writer.Put(static_cast<unsigned>(c.tables[region]), 5);

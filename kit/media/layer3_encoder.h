@@ -41,16 +41,25 @@ class Layer3Encoder {
   static constexpr int kMaxGranules = 2;
   static constexpr int kGains = 256;
 
+  // The quantised lines of a frame and how they are coded.
+  struct Quantised {
+    int values[kMaxGranules][2][kLayer3Lines];
+    Layer3Coding coding[kMaxGranules][2];
+    int gains[kMaxGranules][2];
+  };
+
   void Analyse(const std::int16_t* pcm);
   void ToMidSide();
-  void PowerLines();  // the lines to the power 3/4, once a frame
+  void PowerLines(const float (*lines)[2][kLayer3Lines]);  // to the power 3/4, with each peak
   int SideInfoBits() const;
   // The Huffman bits of one granule and channel at `gain`, or a number
   // above any budget when a value would not fit the tables or the side
   // information.
   int CodeGranule(int granule, int channel, int gain);
-  int CodeAll(int gain);
-  int LowestCommonGain(int budget, int start);
+  // Codes every granule and channel at `gain`; keeps the coding when it
+  // fits `budget` with a finer step than any kept before.
+  bool CodeAll(int gain, int budget);
+  void LowestCommonGain(int budget, int start);
   void Allocate(int budget);
   void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;
@@ -68,8 +77,12 @@ class Layer3Encoder {
   float stepPower_[kGains];  // 2^(-3/16 (gain - 210))
   Layer3FilterBank banks_[2];
   float lines_[kMaxGranules][2][kLayer3Lines];
+  float midSideLines_[kMaxGranules][2][kLayer3Lines];
   float powered_[kMaxGranules][2][kLayer3Lines];  // |line|^(3/4)
-  int values_[kMaxGranules][2][kLayer3Lines];
-  Layer3Coding coding_[kMaxGranules][2];
-  int gains_[kMaxGranules][2];
+  float peakPowered_[kMaxGranules][2];
+  Quantised trial_;
+  Quantised kept_;
+  int keptGain_ = 0;
+  bool keptMidSide_ = false;
+  bool trialMidSide_ = false;
 };

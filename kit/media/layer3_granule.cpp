@@ -55,36 +55,37 @@ struct BandSums {
   std::uint16_t sums[kLayer3Bands + 1][kLanes];
 };
 
-// The cheapest table for the bands [first, last), and its bits.
-int BestTable(const BandSums& bands, int first, int last, int* bits) {
-  int peak = 0;
-  for (int b = first; b < last; ++b) peak = std::max(peak, bands.peak[b]);
+// The cheapest table for the bands [first, last), whose largest value is
+// `peak`, and its bits.
+int BestTable(const BandSums& bands, int first, int last, int peak, int* bits) {
   if (peak == 0) {
     *bits = 0;
     return 0;
   }
-  int cost[kLanes];
-  for (int i = 0; i < kLanes; ++i) cost[i] = bands.sums[last][i] - bands.sums[first][i];
+  const std::uint16_t* from = bands.sums[first];
+  const std::uint16_t* to = bands.sums[last];
   int best = -1, bestBits = INT_MAX;
   if (peak <= kEscape) {
-    for (int i = 0; i < kPlainCount; ++i) {
-      if (kPlainSizes[i] > peak && cost[i] < bestBits) {
-        bestBits = cost[i];
+    // The sizes ascend: the tables from the first that holds the peak.
+    int i = 0;
+    while (kPlainSizes[i] <= peak) ++i;
+    for (; i < kPlainCount; ++i) {
+      const int cost = to[i] - from[i];
+      if (cost < bestBits) {
+        bestBits = cost;
         best = kPlainTables[i];
       }
     }
   }
+  const int escapes = to[kEscapeLane] - from[kEscapeLane];
   for (int f = 0; f < 2; ++f) {
     // The member with the fewest linbits that still reaches the peak.
-    for (int member = 0; member < kFamilySize; ++member) {
-      const int linbits = kFamilyLinbits[f][member];
-      if (kEscape + (1 << linbits) - 1 < peak) continue;
-      const int sum = cost[kPlainCount + f] + cost[kEscapeLane] * linbits;
-      if (sum < bestBits) {
-        bestBits = sum;
-        best = kEscapeFamilies[f] + member;
-      }
-      break;
+    int member = 0;
+    while (kEscape + (1 << kFamilyLinbits[f][member]) - 1 < peak) ++member;
+    const int sum = to[kPlainCount + f] - from[kPlainCount + f] + escapes * kFamilyLinbits[f][member];
+    if (sum < bestBits) {
+      bestBits = sum;
+      best = kEscapeFamilies[f] + member;
     }
   }
   *bits = bestBits;
@@ -137,18 +138,23 @@ Layer3Coding ChooseLayer3Coding(const int* values, const int* edges) {
   }
   // Region 2 runs from a split to the end: its table, once for each split.
   int lastTable[kLayer3Bands + 1], lastBits[kLayer3Bands + 1];
-  for (int first = 1; first <= count; ++first) lastTable[first] = BestTable(bands, first, count, &lastBits[first]);
+  for (int first = count, peak = 0; first >= 1; --first) {
+    if (first < count) peak = std::max(peak, bands.peak[first]);
+    lastTable[first] = BestTable(bands, first, count, peak, &lastBits[first]);
+  }
   int bestBits = count == 0 ? 0 : INT_MAX;
   // Every split the side information can name; splits past the end of
   // big_values leave the later regions empty.
-  for (int r0 = 0; r0 <= std::min(kMaxRegion0, count - 1); ++r0) {
+  for (int r0 = 0, peak0 = 0; r0 <= std::min(kMaxRegion0, count - 1); ++r0) {
     int bits0 = 0;
     const int end0 = r0 + 1;
-    const int t0 = BestTable(bands, 0, end0, &bits0);
-    for (int r1 = 0; r1 <= kMaxRegion1 && r0 + r1 + 2 <= kLayer3Bands; ++r1) {
+    peak0 = std::max(peak0, bands.peak[r0]);
+    const int t0 = BestTable(bands, 0, end0, peak0, &bits0);
+    for (int r1 = 0, peak1 = 0; r1 <= kMaxRegion1 && r0 + r1 + 2 <= kLayer3Bands; ++r1) {
       const int end1 = std::min(r0 + r1 + 2, count);
+      if (end1 > end0) peak1 = std::max(peak1, bands.peak[end1 - 1]);
       int bits1 = 0;
-      const int t1 = BestTable(bands, end0, end1, &bits1);
+      const int t1 = BestTable(bands, end0, end1, peak1, &bits1);
       const int sum = bits0 + bits1 + lastBits[end1];
       if (sum < bestBits) {
         bestBits = sum;
