@@ -6,6 +6,7 @@ namespace {
 
 struct Rows {
   Layer3MdctRow mdct = Layer3Mdct_C;
+  Layer3PowerRow power = Layer3Power_C;
   Layer3QuantizeRow quantize = Layer3Quantize_C;
 };
 
@@ -34,19 +35,21 @@ const float* Layer3MdctWeights() {
 
 Layer3MdctRow KitLayer3Mdct() { return Selected().mdct; }
 
+Layer3PowerRow KitLayer3Power() { return Selected().power; }
+
 Layer3QuantizeRow KitLayer3Quantize() { return Selected().quantize; }
 
 void KitSelectLayer3Kernels(KitCpuLevel level) {
   Rows& rows = Selected();
   switch (level) {
     case KitCpuLevel::AVX2:
-      rows = {Layer3Mdct_AVX2, Layer3Quantize_AVX2};
+      rows = {Layer3Mdct_AVX2, Layer3Power_AVX2, Layer3Quantize_AVX2};
       break;
     case KitCpuLevel::SSE2:
-      rows = {Layer3Mdct_SSE2, Layer3Quantize_SSE2};
+      rows = {Layer3Mdct_SSE2, Layer3Power_SSE2, Layer3Quantize_SSE2};
       break;
     case KitCpuLevel::Scalar:
-      rows = {Layer3Mdct_C, Layer3Quantize_C};
+      rows = {Layer3Mdct_C, Layer3Power_C, Layer3Quantize_C};
       break;
   }
 }

@@ -22,6 +22,21 @@ void Layer3Mdct_AVX2(const float* in, float* out) {
   }
 }
 
+float Layer3Power_AVX2(const float* lines, float* powered) {
+  const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  __m256 peak = _mm256_setzero_ps();
+  for (int i = 0; i < kLayer3RowLines; i += 8) {
+    const __m256 magnitude = _mm256_and_ps(_mm256_loadu_ps(lines + i), magnitudeMask);
+    const __m256 p = _mm256_sqrt_ps(_mm256_mul_ps(magnitude, _mm256_sqrt_ps(magnitude)));
+    _mm256_storeu_ps(powered + i, p);
+    peak = _mm256_max_ps(peak, p);
+  }
+  __m128 half = _mm_max_ps(_mm256_castps256_ps128(peak), _mm256_extractf128_ps(peak, 1));
+  half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
+  half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(half);
+}
+
 void Layer3Quantize_AVX2(const float* powered, float step, float rounding, int* values) {
   const __m256 s = _mm256_set1_ps(step), r = _mm256_set1_ps(rounding);
   for (int i = 0; i < kLayer3RowLines; i += 8) {

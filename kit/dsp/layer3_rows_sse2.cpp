@@ -22,6 +22,20 @@ void Layer3Mdct_SSE2(const float* in, float* out) {
   }
 }
 
+float Layer3Power_SSE2(const float* lines, float* powered) {
+  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 peak = _mm_setzero_ps();
+  for (int i = 0; i < kLayer3RowLines; i += 4) {
+    const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(lines + i), magnitudeMask);
+    const __m128 p = _mm_sqrt_ps(_mm_mul_ps(magnitude, _mm_sqrt_ps(magnitude)));
+    _mm_storeu_ps(powered + i, p);
+    peak = _mm_max_ps(peak, p);
+  }
+  peak = _mm_max_ps(peak, _mm_shuffle_ps(peak, peak, _MM_SHUFFLE(1, 0, 3, 2)));
+  peak = _mm_max_ps(peak, _mm_shuffle_ps(peak, peak, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(peak);
+}
+
 void Layer3Quantize_SSE2(const float* powered, float step, float rounding, int* values) {
   const __m128 s = _mm_set1_ps(step), r = _mm_set1_ps(rounding);
   for (int i = 0; i < kLayer3RowLines; i += 4) {

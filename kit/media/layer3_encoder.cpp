@@ -114,15 +114,8 @@ void Layer3Encoder::ToMidSide() {
 
 void Layer3Encoder::PowerLines(const float (*lines)[2][kLayer3Lines]) {
   for (int granule = 0; granule < granules_; ++granule) {
-    for (int channel = 0; channel < params_.channels; ++channel) {
-      float peak = 0;
-      for (int i = 0; i < kLayer3Lines; ++i) {
-        const float magnitude = std::fabs(lines[granule][channel][i]);
-        powered_[granule][channel][i] = std::sqrt(magnitude * std::sqrt(magnitude));
-        peak = std::max(peak, powered_[granule][channel][i]);
-      }
-      peakPowered_[granule][channel] = peak;
-    }
+    for (int channel = 0; channel < params_.channels; ++channel)
+      peakPowered_[granule][channel] = KitLayer3Power()(lines[granule][channel], powered_[granule][channel]);
   }
 }
 
@@ -158,12 +151,13 @@ bool Layer3Encoder::CodeAll(int gain, int budget) {
 }
 
 // The finest step that one gain for every granule and channel can take in
-// `budget` bits, searched outward from `start` and then halved; the bits
-// fall as the gain rises, though not strictly. The top gain always fits.
-void Layer3Encoder::LowestCommonGain(int budget, int start) {
+// `budget` bits, searched outward from `start` (known to fit with
+// `startFits`) and then halved; the bits fall as the gain rises, though
+// not strictly. The top gain always fits.
+void Layer3Encoder::LowestCommonGain(int budget, int start, bool startFits) {
   auto fits = [&](int gain) { return CodeAll(gain, budget); };
   int low = start, high = start;  // fits(high); low == high or !fits(low)
-  if (fits(start)) {
+  if (startFits || fits(start)) {
     for (int step = 1; low > 0 && fits(low); step *= 2) {
       high = low;
       low = std::max(high - step, 0);
@@ -188,7 +182,7 @@ void Layer3Encoder::Allocate(int budget) {
   keptGain_ = kGains;
   trialMidSide_ = false;
   PowerLines(lines_);
-  LowestCommonGain(budget, lastGain_);
+  LowestCommonGain(budget, lastGain_, false);
   // Mid/side is orthonormal, so it leaves the noise of a step as it is:
   // the frame takes it when it lets every line have a finer step, that is
   // when it lowers the error for the same bits.
@@ -197,7 +191,8 @@ void Layer3Encoder::Allocate(int budget) {
     ToMidSide();
     trialMidSide_ = true;
     PowerLines(midSideLines_);
-    LowestCommonGain(budget, separate);
+    // Mid/side wins only with a finer step than the channels apart take.
+    if (separate > 0 && CodeAll(separate - 1, budget)) LowestCommonGain(budget, separate - 1, true);
     if (!keptMidSide_) PowerLines(lines_);
   }
   midSide_ = keptMidSide_;

@@ -59,7 +59,7 @@ class Layer3Encoder {
   // Codes every granule and channel at `gain`; keeps the coding when it
   // fits `budget` with a finer step than any kept before.
   bool CodeAll(int gain, int budget);
-  void LowestCommonGain(int budget, int start);
+  void LowestCommonGain(int budget, int start, bool startFits);
   void Allocate(int budget);
   void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;

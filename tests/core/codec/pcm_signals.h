@@ -11,8 +11,8 @@
 
 #include "tests/core/codec/codec_fixtures.h"
 
-inline std::int16_t PcmSample(const Bytes& pcm, std::size_t frame, int channels) {
-  const std::size_t at = frame * static_cast<std::size_t>(channels) * 2;
+inline std::int16_t PcmSample(const Bytes& pcm, std::size_t frame, int channels, int channel = 0) {
+  const std::size_t at = (frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)) * 2;
   return static_cast<std::int16_t>(pcm[at] | pcm[at + 1] << 8);
 }
 
@@ -101,13 +101,13 @@ inline double ToneFrequency(const Bytes& pcm, int sampleRate, int channels, doub
   return best;
 }
 
-// The signal to noise ratio in dB of the first channel of `decoded`
-// against `original`, at the delay (up to `maxDelay` samples) that matches
+// The signal to noise ratio in dB of a channel of `decoded` against
+// `original`, at the delay (up to `maxDelay` samples) that matches
 // them best; the first and last tenth are left out. With `matchLevel` the
 // decoded sound is first scaled to the gain that fits it best, so that a
 // level error alone does not count as noise.
 inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int channels, bool matchLevel = false,
-                           int maxDelay = 3000) {
+                           int maxDelay = 3000, int channel = 0) {
   const std::size_t frames = std::min(PcmFrames(original, channels), PcmFrames(decoded, channels));
   const std::size_t first = frames / 10, probe = 2048;
   if (frames < first * 2 + probe + static_cast<std::size_t>(maxDelay)) return -std::numeric_limits<double>::infinity();
@@ -115,7 +115,7 @@ inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int chan
   auto error = [&](std::size_t delay, std::size_t end, double gain) {
     double signal = 0, noise = 0;
     for (std::size_t i = first; i < end; ++i) {
-      const double s = PcmSample(original, i, channels), d = gain * PcmSample(decoded, i + delay, channels);
+      const double s = PcmSample(original, i, channels, channel), d = gain * PcmSample(decoded, i + delay, channels, channel);
       signal += s * s;
       noise += (d - s) * (d - s);
     }
@@ -135,12 +135,25 @@ inline double DecodedSnrDb(const Bytes& original, const Bytes& decoded, int chan
   if (matchLevel) {
     double cross = 0, power = 0;
     for (std::size_t i = first; i < last; ++i) {
-      const double d = PcmSample(decoded, i + best, channels);
-      cross += PcmSample(original, i, channels) * d;
+      const double d = PcmSample(decoded, i + best, channels, channel);
+      cross += PcmSample(original, i, channels, channel) * d;
       power += d * d;
     }
     gain = power > 0 ? cross / power : 1;
   }
   const auto [signal, noise] = error(best, last, gain);
   return 10 * std::log10(signal / std::max(noise, 1e-9));
+}
+
+// The level of a channel of `decoded` against `original` in dB, from
+// their power between the first and the last fifth (past a decoder's
+// delay even at the lowest rates).
+inline double DecodedLevelDb(const Bytes& original, const Bytes& decoded, int channels, int channel = 0) {
+  const std::size_t frames = std::min(PcmFrames(original, channels), PcmFrames(decoded, channels));
+  double in = 0, out = 0;
+  for (std::size_t i = frames / 5; i < frames - frames / 5; ++i) {
+    in += std::pow(PcmSample(original, i, channels, channel), 2);
+    out += std::pow(PcmSample(decoded, i, channels, channel), 2);
+  }
+  return 10 * std::log10(out / std::max(in, 1.0));
 }
