@@ -135,29 +135,31 @@ int Layer3Encoder::CodeGranule(int granule, int channel, int gain) {
   return coding.bits <= kMaxPart23Bits ? coding.bits : kTooMany;
 }
 
-bool Layer3Encoder::CodeAll(int gain, int budget) {
-  // At the top gain every line is 0 and takes no bits.
+int Layer3Encoder::CodeAll(int gain, int limit) {
   int bits = 0;
   for (int granule = 0; granule < granules_; ++granule) {
-    for (int channel = 0; channel < params_.channels && bits <= budget; ++channel) bits += CodeGranule(granule, channel, gain);
+    for (int channel = 0; channel < params_.channels && bits <= limit; ++channel) bits += CodeGranule(granule, channel, gain);
   }
-  if (bits > budget) return false;
+  return bits;
+}
+
+bool Layer3Encoder::Fits(int gain, int budget) {
+  if (CodeAll(gain, budget) > budget) return false;
   if (gain < keptGain_) {
     kept_ = trial_;
     keptGain_ = gain;
-    keptMidSide_ = trialMidSide_;
   }
   return true;
 }
 
 // The finest step that one gain for every granule and channel can take in
-// `budget` bits, searched outward from `start` (known to fit with
-// `startFits`) and then halved; the bits fall as the gain rises, though
-// not strictly. The top gain always fits.
-void Layer3Encoder::LowestCommonGain(int budget, int start, bool startFits) {
-  auto fits = [&](int gain) { return CodeAll(gain, budget); };
+// `budget` bits, searched outward from `start` and then halved; the bits
+// fall as the gain rises, though not strictly. At the top gain every line
+// is 0 and takes no bits.
+void Layer3Encoder::LowestCommonGain(int budget, int start) {
+  auto fits = [&](int gain) { return Fits(gain, budget); };
   int low = start, high = start;  // fits(high); low == high or !fits(low)
-  if (startFits || fits(start)) {
+  if (fits(start)) {
     for (int step = 1; low > 0 && fits(low); step *= 2) {
       high = low;
       low = std::max(high - step, 0);
@@ -180,22 +182,19 @@ void Layer3Encoder::LowestCommonGain(int budget, int start, bool startFits) {
 // where they fit, each granule and channel in turn.
 void Layer3Encoder::Allocate(int budget) {
   keptGain_ = kGains;
-  trialMidSide_ = false;
+  midSide_ = false;
   PowerLines(lines_);
-  LowestCommonGain(budget, lastGain_, false);
-  // Mid/side is orthonormal, so it leaves the noise of a step as it is:
-  // the frame takes it when it lets every line have a finer step, that is
-  // when it lowers the error for the same bits.
   if (params_.jointStereo && params_.channels == 2) {
-    const int separate = keptGain_;
+    // Mid/side is orthonormal, so it leaves the noise of a step as it is:
+    // at the last frame's step, the pair that codes the frame in fewer bits
+    // leaves room for a finer step, that is a lower error, and takes it.
+    const int apart = CodeAll(lastGain_, kTooMany);
     ToMidSide();
-    trialMidSide_ = true;
     PowerLines(midSideLines_);
-    // Mid/side wins only with a finer step than the channels apart take.
-    if (separate > 0 && CodeAll(separate - 1, budget)) LowestCommonGain(budget, separate - 1, true);
-    if (!keptMidSide_) PowerLines(lines_);
+    midSide_ = CodeAll(lastGain_, kTooMany) < apart;
+    if (!midSide_) PowerLines(lines_);
   }
-  midSide_ = keptMidSide_;
+  LowestCommonGain(budget, lastGain_);
   lastGain_ = keptGain_;
   trial_ = kept_;
   int used = 0;

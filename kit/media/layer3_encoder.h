@@ -56,10 +56,13 @@ class Layer3Encoder {
   // above any budget when a value would not fit the tables or the side
   // information.
   int CodeGranule(int granule, int channel, int gain);
-  // Codes every granule and channel at `gain`; keeps the coding when it
-  // fits `budget` with a finer step than any kept before.
-  bool CodeAll(int gain, int budget);
-  void LowestCommonGain(int budget, int start, bool startFits);
+  // Codes every granule and channel at `gain`: the bits, counted up to the
+  // first granule that takes them past `limit`.
+  int CodeAll(int gain, int limit);
+  // Whether the frame fits `budget` at `gain`; keeps the coding when its
+  // step is finer than any kept before.
+  bool Fits(int gain, int budget);
+  void LowestCommonGain(int budget, int start);
   void Allocate(int budget);
   void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;
@@ -83,6 +86,4 @@ class Layer3Encoder {
   Quantised trial_;
   Quantised kept_;
   int keptGain_ = 0;
-  bool keptMidSide_ = false;
-  bool trialMidSide_ = false;
 };
