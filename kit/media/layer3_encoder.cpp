@@ -69,13 +69,8 @@ int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* 
   WriteHeader(writer, padding);
   if (params_.checksum) writer.Put(0, kCrcBits);
   WriteSideInfo(writer);
-  if (params_.checksum) {
-    // The CRC covers the header after its first 16 bits and the side information.
-    unsigned crc = MpegAudioCrc(0xFFFF, out, 16, 16);
-    crc = MpegAudioCrc(crc, out, kHeaderBits + kCrcBits, static_cast<std::size_t>(SideInfoBits()));
-    out[4] = static_cast<BYTE>(crc >> 8);
-    out[5] = static_cast<BYTE>(crc & 0xFF);
-  }
+  // The CRC covers the side information.
+  if (params_.checksum) StoreMpegAudioCrc(out, static_cast<std::size_t>(SideInfoBits()));
   for (int granule = 0; granule < granules_; ++granule) {
     for (int channel = 0; channel < params_.channels; ++channel)
       WriteLayer3Huffman(writer, trial_.values[granule][channel], (midSide_ ? midSideLines_ : lines_)[granule][channel], edges_,
