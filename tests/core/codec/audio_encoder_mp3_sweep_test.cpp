@@ -13,12 +13,12 @@ namespace {
 constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 constexpr int kKilobits[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 192, 224, 256, 320};
 
-// Loud noise, a sine, then silence: the most bits a frame can want, few,
+// Noise at full scale, a sine, then silence: the most bits a frame can want, few,
 // and none.
 Bytes SweepSignal(int sampleRate, int channels) {
   Bytes pcm = MakePcm(sampleRate, channels, 0.25, [state = std::uint32_t{7}](int) mutable {
     state = state * 1664525u + 1013904223u;
-    return static_cast<double>(static_cast<std::int32_t>(state) >> 17);
+    return static_cast<double>(static_cast<std::int32_t>(state) >> 16);
   });
   const Bytes sine = Sine(440, sampleRate, channels, 0.25), silence(static_cast<std::size_t>(sampleRate / 10) * channels * 2, 0);
   pcm.insert(pcm.end(), sine.begin(), sine.end());
