@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "core/codec/audio_encoder_mp3.h"
-#include "kit/media/mpeg_audio_header.h"
+#include "kit/dsp/dispatch.h"
+#include "tests/core/codec/libavcodec_decode.h"
 #include "tests/core/codec/pcm_signals.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace {
 
@@ -28,57 +25,10 @@ const Bytes& Clip() {
   return clip;
 }
 
-// A frame of 16-bit samples as libavcodec's decoders give it, appended as
-// interleaved PCM.
-void AppendSamples(const AVFrame& frame, Bytes* pcm) {
-  const auto format = static_cast<AVSampleFormat>(frame.format);
-  const bool planar = av_sample_fmt_is_planar(format) != 0;
-  for (int i = 0; i < frame.nb_samples; ++i) {
-    for (int channel = 0; channel < kChannels; ++channel) {
-      const int plane = planar ? channel : 0, index = planar ? i : i * kChannels + channel;
-      float value = 0;
-      if (format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT)
-        value = reinterpret_cast<const float*>(frame.data[plane])[index] * 32768.0f;
-      else
-        value = reinterpret_cast<const std::int16_t*>(frame.data[plane])[index];
-      const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(value, -32768.0f, 32767.0f)));
-      pcm->push_back(static_cast<std::uint8_t>(sample & 0xFF));
-      pcm->push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
-    }
-  }
-}
-
-// Decodes a stream of MPEG audio frames with libavcodec, frame by frame.
-Bytes Decode(const Bytes& stream) {
-  Bytes pcm;
-  const std::vector<Bytes> frames = SplitMpegAudioFrames(stream);
-  MpegAudioHeader header;
-  if (frames.empty() || !ParseMpegAudioHeader(frames[0].data(), &header)) return pcm;
-  const AVCodecID id = header.layer == 1 ? AV_CODEC_ID_MP1 : (header.layer == 2 ? AV_CODEC_ID_MP2 : AV_CODEC_ID_MP3);
-  const AVCodec* codec = avcodec_find_decoder(id);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  if (avcodec_open2(c, codec, nullptr) == 0) {
-    for (const Bytes& bytes : frames) {
-      if (av_new_packet(packet, static_cast<int>(bytes.size())) < 0) break;
-      std::memcpy(packet->data, bytes.data(), bytes.size());
-      if (avcodec_send_packet(c, packet) == 0) {
-        while (avcodec_receive_frame(c, frame) == 0) AppendSamples(*frame, &pcm);
-      }
-      av_packet_unref(packet);
-    }
-  }
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&c);
-  return pcm;
-}
-
 void Report(benchmark::State& state, const Bytes& stream) {
   state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * kClipSeconds,
                                                     benchmark::Counter::kIsRate);
-  const Bytes decoded = Decode(stream);
+  const Bytes decoded = DecodeWithLibavcodec(stream, false).pcm;
   state.counters["SNR_dB"] = DecodedSnrDb(Clip(), decoded, kChannels);
   state.counters["SNR_level_dB"] = DecodedSnrDb(Clip(), decoded, kChannels, true);
 }
@@ -98,8 +48,11 @@ bool EncodeClip(IAudioEncoder_MP3* encoder, std::vector<BYTE>& out, Bytes* strea
 }
 
 void EncodeThroughComponent(benchmark::State& state, int layer) {
+  // Layer III in joint stereo, as libmp3lame codes it; layers I and II code
+  // the channels apart.
   const Mp3EncoderSettings settings = {CORE_SAMPLEFMT_S16, kChannels, kRate, static_cast<int>(state.range(0)) * 1000,
-                                       0, layer, 0, 0};
+                                       layer == 3 ? 1 : 0, layer, 0, 0};
+  KitInitDispatch();
   auto* encoder = static_cast<IAudioEncoder_MP3*>(CreateAudioEncoder_MP3(CORE_COMPONENT_VERSION));
   encoder->AddRef();
   std::vector<BYTE> out(8192);

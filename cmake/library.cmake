@@ -9,7 +9,7 @@ list(FILTER MORVA_SOURCES EXCLUDE REGEX "/engine/export/")
 add_library(morvavid_static STATIC ${MORVA_SOURCES})
 target_include_directories(morvavid_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(morvavid_static PUBLIC
-  PkgConfig::LIBAV PkgConfig::VPX PkgConfig::SDL2 PkgConfig::SHINE Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::LIBAV PkgConfig::VPX PkgConfig::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
 
 # The public header in the layout hosts include it from: <morvavid/morvavid.h>.
 set(MORVA_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/engine/morvavid.h ${PROJECT_SOURCE_DIR}/engine/morvavid_com.h)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libavcodec-dev libavutil-dev libvpx-dev libsdl2-dev libshine-dev
+  libavcodec-dev libavutil-dev libvpx-dev libsdl2-dev
   ffmpeg mpg123 libjpeg-turbo-progs clang libclang-rt-14-dev
   libswscale-dev libavformat-dev libyuv-dev libswresample-dev libspeexdsp-dev libturbojpeg0-dev
   libglib2.0-dev libx11-dev xvfb xauth

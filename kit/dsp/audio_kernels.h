@@ -1,5 +1,5 @@
-// Selects the code paths of the audio primitives: the sample conversions
-// and the resampling filter's inner product.
+// Selects the code paths of the audio primitives: the sample conversions,
+// the resampling filter's inner product and the inner loops of layer III.
 #pragma once
 
 #include "kit/dsp/dispatch.h"

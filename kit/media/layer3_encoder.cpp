@@ -1,101 +1,255 @@
 #include "kit/media/layer3_encoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "kit/dsp/layer3_rows.h"
 #include "kit/media/media_status.h"
+#include "kit/media/mpeg_audio_crc.h"
 #include "kit/media/mpeg_audio_header.h"
-
-extern "C" {
-#include <shine/layer3.h>
-}
 
 namespace {
 
-// The record libshine writes its bit stream through: its output buffer,
-// the buffer's size, the bytes in it, and a 32-bit cache with its free bits.
-struct ShineBitStream {
-  unsigned char* data;
-  int size;
-  int position;
-  unsigned cache;
-  int freeBits;
-};
-
-// The record lies near the start of libshine's state, which is far larger.
-constexpr std::size_t kSearchBytes = 512;
-constexpr std::size_t kMaxCachedBytes = 3;
+constexpr int kLowestMpeg1Rate = 32000;
+constexpr int kLowestMpeg2Rate = 16000;
+constexpr int kHeaderBits = 32;
+constexpr int kCrcBits = 16;
+constexpr int kMaxPart23Bits = (1 << 12) - 1;  // part2_3_length has 12 bits
+constexpr int kTooMany = 1 << 24;              // above any frame's bits
+// Rounding 0.4054 rather than 0.5 down to the next level: the values a
+// line takes are more often small, and the smaller code outweighs the
+// error it adds.
+constexpr float kRounding = 0.4054f;
+// The quantiser's step is 2^((gain - 210) / 4).
+constexpr int kGainOffset = 210;
 
 }  // namespace
 
 int Layer3Encoder::Init(const Layer3EncoderParams& params) {
   Close();
-  if (params.channels < 1 || params.channels > 2 || shine_check_config(params.sampleRate, params.kilobits) < 0)
+  const bool lowRates = params.sampleRate < kLowestMpeg1Rate;
+  const int bitRateIndex = MpegAudioBitRateIndex(3, lowRates, params.kilobits);
+  edges_ = Layer3BandEdges(params.sampleRate);
+  if (params.channels < 1 || params.channels > 2 || edges_ == nullptr || bitRateIndex == 0) {
+    edges_ = nullptr;
     return KIT_ERR_INVALID_PARAMS;
-  shine_config_t config;
-  shine_set_config_mpeg_defaults(&config.mpeg);
-  config.wave.channels = params.channels == 1 ? PCM_MONO : PCM_STEREO;
-  config.wave.samplerate = params.sampleRate;
-  config.mpeg.bitr = params.kilobits;
-  config.mpeg.mode = params.channels == 1 ? MONO : (params.jointStereo ? JOINT_STEREO : STEREO);
-  shine_ = shine_initialise(&config);
-  if (shine_ == nullptr) return KIT_ERR_ALLOC;
-  samplesPerFrame_ = shine_samples_per_pass(shine_);
-  maxFrameBytes_ = static_cast<std::size_t>(samplesPerFrame_ / 8 * params.kilobits * 1000 / params.sampleRate + 1);
+  }
+  params_ = params;
+  mpeg1_ = !lowRates;
+  granules_ = mpeg1_ ? 2 : 1;
+  bitRateIndex_ = bitRateIndex;
+  const int bytesTimesRate = SamplesPerFrame() / 8 * params.kilobits * 1000;
+  wholeSlots_ = bytesTimesRate / params.sampleRate;
+  slotRest_ = bytesTimesRate % params.sampleRate;
+  padding_ = 0;
+  lastGain_ = kGainOffset;
+  for (int gain = 0; gain < kGains; ++gain) stepPower_[gain] = static_cast<float>(std::exp2(-0.1875 * (gain - kGainOffset)));
+  for (Layer3FilterBank& bank : banks_) bank.Reset();
   return KIT_OK;
 }
 
 void Layer3Encoder::Close() {
-  if (shine_ != nullptr) shine_close(shine_);
-  shine_ = nullptr;
-  samplesPerFrame_ = 0;
-  maxFrameBytes_ = 0;
-  carried_ = 0;
-  cacheOffset_ = -1;
+  granules_ = 0;
+  edges_ = nullptr;
+  wholeSlots_ = 0;
 }
 
-int Layer3Encoder::EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* written) {
-  if (shine_ == nullptr) return KIT_ERR_NOT_INITIALIZED;
-  int released = 0;
-  const unsigned char* data = shine_encode_buffer_interleaved(shine_, pcm, &released);
-  if (data == nullptr || released < 0 || static_cast<std::size_t>(released) < carried_) return KIT_ERR_FAILED;
-  // The bytes that close the last frame were handed out with it.
-  const unsigned char* frame = data + carried_;
-  const std::size_t body = static_cast<std::size_t>(released) - carried_;
-  BYTE cached[kMaxCachedBytes];
-  std::size_t tail = 0;
-  if (body < 4 || !ReadCachedTail(data, cached, &tail)) return KIT_ERR_FAILED;
-  const std::size_t length = body + tail;
-  if (length > maxFrameBytes_) return KIT_ERR_FAILED;
-  std::memcpy(out, frame, body);
-  std::memcpy(out + body, cached, tail);
-  MpegAudioHeader header;
-  if (!ParseMpegAudioHeader(out, &header)) return KIT_ERR_FAILED;
-  // At some rates (96 kbit/s at 32 kHz, 48 at 16 kHz) libshine marks a frame
-  // as padded that it did not pad: the header is made to tell the truth.
-  const bool falsePadding = (out[2] & 2) != 0 && static_cast<std::size_t>(header.frameBytes) == length + 1;
-  if (falsePadding) out[2] = static_cast<BYTE>(out[2] & ~2);
-  else if (static_cast<std::size_t>(header.frameBytes) != length) return KIT_ERR_FAILED;
-  carried_ = tail;
-  *written = length;
+int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* written) {
+  if (granules_ == 0) return KIT_ERR_NOT_INITIALIZED;
+  Analyse(pcm);
+  padding_ += slotRest_;
+  const bool padding = padding_ >= params_.sampleRate;
+  if (padding) padding_ -= params_.sampleRate;
+  const std::size_t frameBytes = static_cast<std::size_t>(wholeSlots_ + (padding ? 1 : 0));
+  const int sideBits = kHeaderBits + (params_.checksum ? kCrcBits : 0) + SideInfoBits();
+  Allocate(static_cast<int>(frameBytes * 8) - sideBits);
+
+  BitWriter writer(out, frameBytes);
+  WriteHeader(writer, padding);
+  if (params_.checksum) writer.Put(0, kCrcBits);
+  WriteSideInfo(writer);
+  // The CRC covers the side information.
+  if (params_.checksum) StoreMpegAudioCrc(out, static_cast<std::size_t>(SideInfoBits()));
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel)
+      WriteLayer3Huffman(writer, trial_.values[granule][channel], (midSide_ ? midSideLines_ : lines_)[granule][channel], edges_,
+                         trial_.coding[granule][channel]);
+  }
+  // What the granules leave of the frame is stuffing.
+  writer.AlignWithZeros();
+  std::memset(out + writer.BytesWritten(), 0, frameBytes - writer.BytesWritten());
+  *written = frameBytes;
   return KIT_OK;
 }
 
-// Copies the whole bytes left in libshine's cache to `tail`.
-bool Layer3Encoder::ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t* bytes) {
-  const auto* state = reinterpret_cast<const BYTE*>(shine_);
-  for (std::size_t at = 0; cacheOffset_ < 0 && at + sizeof(ShineBitStream) <= kSearchBytes; at += alignof(ShineBitStream)) {
-    const unsigned char* pointer = nullptr;
-    std::memcpy(&pointer, state + at, sizeof pointer);
-    if (pointer == output) cacheOffset_ = static_cast<std::ptrdiff_t>(at);
+void Layer3Encoder::Analyse(const std::int16_t* pcm) {
+  const int channels = params_.channels;
+  float block[kLayer3Granule];
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < channels; ++channel) {
+      const std::int16_t* in = pcm + static_cast<std::ptrdiff_t>(granule) * kLayer3Granule * channels + channel;
+      for (int i = 0; i < kLayer3Granule; ++i) block[i] = static_cast<float>(in[i * channels]) * (1.0f / 32768.0f);
+      banks_[channel].Granule(block, lines_[granule][channel]);
+    }
   }
-  if (cacheOffset_ < 0) return false;
-  ShineBitStream stream;
-  std::memcpy(&stream, state + cacheOffset_, sizeof stream);
-  // A frame ends on a byte: the cache holds whole bytes, at most three.
-  if (stream.data != output || stream.position != 0 || stream.freeBits < 8 || stream.freeBits > 32 ||
-      stream.freeBits % 8 != 0)
-    return false;
-  *bytes = static_cast<std::size_t>(32 - stream.freeBits) / 8;
-  for (std::size_t i = 0; i < *bytes; ++i) tail[i] = static_cast<BYTE>(stream.cache >> (24 - 8 * i));
+}
+
+void Layer3Encoder::ToMidSide() {
+  const float half = static_cast<float>(M_SQRT1_2);
+  for (int granule = 0; granule < granules_; ++granule) {
+    const float* left = lines_[granule][0];
+    const float* right = lines_[granule][1];
+    for (int i = 0; i < kLayer3Lines; ++i) {
+      midSideLines_[granule][0][i] = (left[i] + right[i]) * half;
+      midSideLines_[granule][1][i] = (left[i] - right[i]) * half;
+    }
+  }
+}
+
+void Layer3Encoder::PowerLines(const float (*lines)[2][kLayer3Lines]) {
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel)
+      peakPowered_[granule][channel] = KitLayer3Power()(lines[granule][channel], powered_[granule][channel]);
+  }
+}
+
+int Layer3Encoder::SideInfoBits() const {
+  if (mpeg1_) return params_.channels == 1 ? 17 * 8 : 32 * 8;
+  return params_.channels == 1 ? 9 * 8 : 17 * 8;
+}
+
+int Layer3Encoder::CodeGranule(int granule, int channel, int gain) {
+  const float step = stepPower_[gain];
+  if (peakPowered_[granule][channel] * step + kRounding >= static_cast<float>(kLayer3MaxValue + 1)) return kTooMany;
+  int* values = trial_.values[granule][channel];
+  KitLayer3Quantize()(powered_[granule][channel], step, kRounding, values);
+  Layer3Coding& coding = trial_.coding[granule][channel];
+  coding = ChooseLayer3Coding(values, edges_);
+  trial_.gains[granule][channel] = gain;
+  return coding.bits <= kMaxPart23Bits ? coding.bits : kTooMany;
+}
+
+int Layer3Encoder::CodeAll(int gain, int limit) {
+  int bits = 0;
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels && bits <= limit; ++channel) bits += CodeGranule(granule, channel, gain);
+  }
+  return bits;
+}
+
+bool Layer3Encoder::Fits(int gain, int budget) {
+  if (CodeAll(gain, budget) > budget) return false;
+  if (gain < keptGain_) {
+    kept_ = trial_;
+    keptGain_ = gain;
+  }
   return true;
+}
+
+// The finest step that one gain for every granule and channel can take in
+// `budget` bits, searched outward from `start` and then halved; the bits
+// fall as the gain rises, though not strictly. At the top gain every line
+// is 0 and takes no bits.
+void Layer3Encoder::LowestCommonGain(int budget, int start) {
+  auto fits = [&](int gain) { return Fits(gain, budget); };
+  int low = start, high = start;  // fits(high); low == high or !fits(low)
+  if (fits(start)) {
+    for (int step = 1; low > 0 && fits(low); step *= 2) {
+      high = low;
+      low = std::max(high - step, 0);
+    }
+  } else {
+    for (int step = 1; !fits(high); step *= 2) {
+      low = high;
+      high = std::min(low + step, kGains - 1);
+    }
+  }
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (fits(middle)) high = middle;
+    else low = middle;
+  }
+}
+
+// With one step for the whole frame the quantisation noise is even across
+// granules and channels; the bits that step leaves then go to finer steps
+// where they fit, each granule and channel in turn.
+void Layer3Encoder::Allocate(int budget) {
+  keptGain_ = kGains;
+  midSide_ = false;
+  PowerLines(lines_);
+  if (params_.jointStereo && params_.channels == 2) {
+    // Mid/side is orthonormal, so it leaves the noise of a step as it is:
+    // at the last frame's step, the pair that codes the frame in fewer bits
+    // leaves room for a finer step, that is a lower error, and takes it.
+    const int apart = CodeAll(lastGain_, kTooMany);
+    ToMidSide();
+    PowerLines(midSideLines_);
+    midSide_ = CodeAll(lastGain_, kTooMany) < apart;
+    if (!midSide_) PowerLines(lines_);
+  }
+  LowestCommonGain(budget, lastGain_);
+  lastGain_ = keptGain_;
+  trial_ = kept_;
+  int used = 0;
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) used += trial_.coding[granule][channel].bits;
+  }
+  if (keptGain_ == 0) return;
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < params_.channels; ++channel) {
+      const int before = trial_.coding[granule][channel].bits;
+      const int after = CodeGranule(granule, channel, keptGain_ - 1);
+      if (after < kTooMany && used - before + after <= budget) {
+        used += after - before;
+        continue;
+      }
+      // Back to the kept coding of this granule and channel.
+      std::memcpy(trial_.values[granule][channel], kept_.values[granule][channel], sizeof kept_.values[granule][channel]);
+      trial_.coding[granule][channel] = kept_.coding[granule][channel];
+      trial_.gains[granule][channel] = keptGain_;
+    }
+  }
+}
+
+void Layer3Encoder::WriteHeader(BitWriter& writer, bool padding) const {
+  const int version = mpeg1_ ? 3 : (params_.sampleRate >= kLowestMpeg2Rate ? 2 : 0);  // 0 is MPEG-2.5
+  const bool stereo = params_.channels == 2;
+  writer.Put(0x7FF, 11);
+  writer.Put(static_cast<unsigned>(version), 2);
+  writer.Put(1, 2);                          // layer III
+  writer.Put(params_.checksum ? 0 : 1, 1);  // 0: a CRC follows
+  writer.Put(static_cast<unsigned>(bitRateIndex_), 4);
+  writer.Put(static_cast<unsigned>(MpegAudioSampleRateIndex(params_.sampleRate)), 2);
+  writer.Put(padding ? 1 : 0, 1);
+  writer.Put(0, 1);  // private
+  writer.Put(!stereo ? 3 : (params_.jointStereo ? 1 : 0), 2);
+  writer.Put(midSide_ ? 2 : 0, 2);  // mode extension: mid/side, never intensity
+  writer.Put(0, 4);                  // copyright, original, emphasis
+}
+
+// No scale factors are sent: scalefac_compress 0 gives them no bits in
+// either version, and part2_3_length is the Huffman data alone.
+void Layer3Encoder::WriteSideInfo(BitWriter& writer) const {
+  const int channels = params_.channels;
+  writer.Put(0, mpeg1_ ? 9 : 8);  // main_data_begin
+  writer.Put(0, mpeg1_ ? (channels == 1 ? 5 : 3) : channels);  // private bits
+  if (mpeg1_) writer.Put(0, 4 * channels);  // scfsi
+  for (int granule = 0; granule < granules_; ++granule) {
+    for (int channel = 0; channel < channels; ++channel) {
+      const Layer3Coding& c = trial_.coding[granule][channel];
+      writer.Put(static_cast<unsigned>(c.bits), 12);  // part2_3_length
+      writer.Put(static_cast<unsigned>(c.bigValues), 9);
+      writer.Put(static_cast<unsigned>(trial_.gains[granule][channel]), 8);
+      writer.Put(0, mpeg1_ ? 4 : 9);  // scalefac_compress
+      writer.Put(0, 1);               // window_switching_flag: long blocks
+      for (int region = 0; region < 3; ++region) writer.Put(static_cast<unsigned>(c.tables[region]), 5);
+      writer.Put(static_cast<unsigned>(c.region0Count), 4);
+      writer.Put(static_cast<unsigned>(c.region1Count), 3);
+      if (mpeg1_) writer.Put(0, 1);  // preflag
+      writer.Put(0, 1);              // scalefac_scale
+      writer.Put(static_cast<unsigned>(c.count1Table), 1);
+    }
+  }
 }

@@ -1,53 +1,89 @@
-// MPEG audio layer III over libshine (fixed point, no bit reservoir), one
-// whole frame out for each frame in.
-//
-// libshine hands its output over in 32-bit words: up to three bytes at the
-// end of each frame stay in its bit cache until the next frame is coded.
-// To return each frame whole, the encoder reads those bytes from the cache
-// (found once by the output pointer next to it, and each frame's length
-// checked against its header) and drops them when they come out at the
-// start of the next call. A libshine whose state does not match fails
-// with KIT_ERR_FAILED rather than giving a cut frame.
+// MPEG audio layer III of our own (ISO/IEC 11172-3 and 13818-3, with the
+// MPEG-2.5 rates): the hybrid filter bank, the power-law quantiser with
+// one global gain a granule and channel, the Huffman coding, and frames
+// that never lean on a bit reservoir (main_data_begin is always 0), so
+// each frame comes out whole on the call that codes it. Long blocks only;
+// no scale factors are sent, so the quantisation noise lies flat across
+// the spectrum, which for a given number of bits is what keeps the decoded
+// error (rather than its audibility) lowest. Nothing is allocated: all
+// state is held in the object.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win_types.h"
-
-struct shine_global_flags;
+#include "kit/dsp/layer3_filter_bank.h"
+#include "kit/media/bit_writer.h"
+#include "kit/media/layer3_bands.h"
+#include "kit/media/layer3_granule.h"
 
 struct Layer3EncoderParams {
   int channels = 0;
   int sampleRate = 0;
   int kilobits = 0;
-  bool jointStereo = false;
+  bool jointStereo = false;  // mid/side where it lowers the error, frame by frame
+  bool checksum = false;
 };
 
 class Layer3Encoder {
  public:
-  Layer3Encoder() = default;
-  Layer3Encoder(const Layer3Encoder&) = delete;
-  Layer3Encoder& operator=(const Layer3Encoder&) = delete;
-  ~Layer3Encoder() { Close(); }
-
-  // KIT_OK, KIT_ERR_INVALID_PARAMS for a rate libshine does not code, or
-  // KIT_ERR_ALLOC.
+  // KIT_OK, or KIT_ERR_INVALID_PARAMS for a rate no table holds.
   int Init(const Layer3EncoderParams& params);
   void Close();
-  int SamplesPerFrame() const { return samplesPerFrame_; }
-  // The longest frame at the bit rate, with its padding byte.
-  std::size_t MaxFrameBytes() const { return maxFrameBytes_; }
+  int SamplesPerFrame() const { return granules_ * kLayer3Granule; }
+  // The longest frame at the bit rate: one padding byte over the frame length.
+  std::size_t MaxFrameBytes() const { return static_cast<std::size_t>(wholeSlots_ + 1); }
   // Codes one frame of interleaved PCM into `out`, which holds at least
   // MaxFrameBytes(); sets *written to the frame's length.
-  int EncodeFrame(std::int16_t* pcm, BYTE* out, std::size_t* written);
+  int EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* written);
 
  private:
-  bool ReadCachedTail(const unsigned char* output, BYTE* tail, std::size_t* bytes);
+  static constexpr int kMaxGranules = 2;
+  static constexpr int kGains = 256;
 
-  shine_global_flags* shine_ = nullptr;
-  int samplesPerFrame_ = 0;
-  std::size_t maxFrameBytes_ = 0;
-  std::size_t carried_ = 0;  // bytes at the start of the next output that close the last frame
-  std::ptrdiff_t cacheOffset_ = -1;  // where libshine's bit stream record lies in its state
+  // The quantised lines of a frame and how they are coded.
+  struct Quantised {
+    int values[kMaxGranules][2][kLayer3Lines];
+    Layer3Coding coding[kMaxGranules][2];
+    int gains[kMaxGranules][2];
+  };
+
+  void Analyse(const std::int16_t* pcm);
+  void ToMidSide();
+  void PowerLines(const float (*lines)[2][kLayer3Lines]);  // to the power 3/4, with each peak
+  int SideInfoBits() const;
+  // The Huffman bits of one granule and channel at `gain`, or a number
+  // above any budget when a value would not fit the tables or the side
+  // information.
+  int CodeGranule(int granule, int channel, int gain);
+  // Codes every granule and channel at `gain`: the bits, counted up to the
+  // first granule that takes them past `limit`.
+  int CodeAll(int gain, int limit);
+  // Whether the frame fits `budget` at `gain`; keeps the coding when its
+  // step is finer than any kept before.
+  bool Fits(int gain, int budget);
+  void LowestCommonGain(int budget, int start);
+  void Allocate(int budget);
+  void WriteHeader(BitWriter& writer, bool padding) const;
+  void WriteSideInfo(BitWriter& writer) const;
+
+  Layer3EncoderParams params_;
+  bool mpeg1_ = true;
+  int granules_ = 0;  // 0 when closed
+  const int* edges_ = nullptr;
+  int bitRateIndex_ = 0;
+  int wholeSlots_ = 0;
+  int slotRest_ = 0;  // fraction of a byte a frame, in 1/sampleRate
+  int padding_ = 0;   // the fractions summed so far
+  bool midSide_ = false;
+  int lastGain_ = 0;  // where the search for the next frame's step starts
+  float stepPower_[kGains];  // 2^(-3/16 (gain - 210))
+  Layer3FilterBank banks_[2];
+  float lines_[kMaxGranules][2][kLayer3Lines];
+  float midSideLines_[kMaxGranules][2][kLayer3Lines];
+  float powered_[kMaxGranules][2][kLayer3Lines];  // |line|^(3/4)
+  float peakPowered_[kMaxGranules][2];
+  Quantised trial_;
+  Quantised kept_;
+  int keptGain_ = 0;
 };

@@ -31,7 +31,7 @@ int MP3Encoder::Open(const MP3EncoderParams& params) {
   // The encoder works in whole kilobits per second: the rest is dropped.
   const int kilobits = params.bitRate / 1000;
   if (params.layer == 3) {
-    const int status = layer3_.Init({params.channels, params.sampleRate, kilobits, params.stereoMode != 0});
+    const int status = layer3_.Init({params.channels, params.sampleRate, kilobits, params.stereoMode != 0, params.flag == 1});
     if (status != KIT_OK) return status;
     samplesPerFrame_ = layer3_.SamplesPerFrame();
     maxFrameBytes_ = layer3_.MaxFrameBytes() + kLayer3Slack;

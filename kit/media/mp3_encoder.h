@@ -1,6 +1,5 @@
-// The kit's MPEG audio encoder, from interleaved signed 16-bit PCM: layers I
-// and II of our own (SubbandEncoder), layer III over libshine
-// (Layer3Encoder).
+// The kit's MPEG audio encoder, from interleaved signed 16-bit PCM, all of
+// our own: layers I and II (SubbandEncoder) and layer III (Layer3Encoder).
 //
 // What the MP3 encoder component relies on, and how it is provided:
 // - Init refuses a sample rate other than 8000, 11025, 12000, 16000, 22050,
@@ -22,9 +21,9 @@
 //   input untouched;
 // - after Init nothing is allocated.
 // Layers I and II code the channels apart; layer III codes them apart with
-// stereo mode 0 and marks them as joint stereo with 1 to 3. The flag set
-// to 1 gives layer I and II frames a CRC; layer III frames never lean on a
-// bit reservoir and carry no CRC, whatever the flag.
+// stereo mode 0 and, with 1 to 3, as joint stereo: mid/side in the frames
+// where that lowers the error. The flag set to 1 gives the frames of all
+// three layers a CRC. Layer III frames never lean on a bit reservoir.
 #pragma once
 
 #include <cstdint>

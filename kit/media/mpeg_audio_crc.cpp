@@ -8,3 +8,11 @@ unsigned MpegAudioCrc(unsigned crc, const BYTE* data, std::size_t firstBit, std:
   }
   return crc;
 }
+
+void StoreMpegAudioCrc(BYTE* frame, std::size_t protectedBits) {
+  constexpr std::size_t kHeaderBits = 32, kCrcBits = 16;
+  unsigned crc = MpegAudioCrc(0xFFFF, frame, kHeaderBits / 2, kHeaderBits / 2);
+  crc = MpegAudioCrc(crc, frame, kHeaderBits + kCrcBits, protectedBits);
+  frame[4] = static_cast<BYTE>(crc >> 8);
+  frame[5] = static_cast<BYTE>(crc & 0xFF);
+}

@@ -5,6 +5,7 @@
 
 #include "kit/media/mpeg_audio_header.h"
 #include "tests/core/codec/encoder_test_pictures.h"
+#include "tests/core/codec/libavcodec_decode.h"
 #include "tests/core/codec/mp3_encoder_suite.h"
 #include "tests/core/codec/pcm_signals.h"
 
@@ -43,13 +44,14 @@ int CountFrames(const Bytes& stream, int layer, int sampleRate) {
   return frames;
 }
 
-// Every layer at every sample rate the standards give it, from one second
-// of a 1 kHz sine: each call that completes a frame returns that frame, and
-// both decoders give back exactly those frames, the sine at its frequency
-// and at least the stated signal to noise ratio, about 3 dB below what the
-// decoded streams measured. Layers I and II come near the 16-bit limit;
-// libshine gives a tone back about 1 dB too loud, which alone holds layer
-// III to 18 dB.
+// Every layer at every sample rate the standards give it, layer III at a
+// low and a high bit rate for each, from one second of a 1 kHz sine: each
+// call that completes a frame returns that frame, and both decoders give
+// back exactly those frames, the sine at its frequency and level and at
+// least the stated signal to noise ratio, about 3 dB below what the
+// decoded streams measured (at 8 kHz the tone's eight samples a period come
+// back exactly). Layers I and II come near the 16-bit limit, and so does
+// layer III at most rates.
 TEST_F(Mp3Encoder, DecodersGiveBackEveryFrameAndTheSine) {
   const struct {
     Mp3EncoderSettings settings;
@@ -68,15 +70,26 @@ TEST_F(Mp3Encoder, DecodersGiveBackEveryFrameAndTheSine) {
       {{CORE_SAMPLEFMT_S16, 2, 24000, 96000, 0, 2, 0, 0}, 1152, 78},
       {{CORE_SAMPLEFMT_S16, 1, 22050, 48000, 0, 2, 1, 0}, 1152, 74},
       {{CORE_SAMPLEFMT_S16, 2, 16000, 64000, 0, 2, 0, 0}, 1152, 45},
-      {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 0, 0}, 1152, 15},
-      {{CORE_SAMPLEFMT_S16, 1, 48000, 64000, 0, 3, 1, 0}, 1152, 15},
-      {{CORE_SAMPLEFMT_S16, 2, 32000, 96000, 0, 3, 0, 0}, 1152, 15},
-      {{CORE_SAMPLEFMT_S16, 2, 24000, 64000, 0, 3, 0, 0}, 576, 15},
-      {{CORE_SAMPLEFMT_S16, 1, 22050, 32000, 0, 3, 1, 0}, 576, 15},
-      {{CORE_SAMPLEFMT_S16, 2, 16000, 48000, 0, 3, 0, 0}, 576, 15},
-      {{CORE_SAMPLEFMT_S16, 1, 12000, 24000, 0, 3, 0, 0}, 576, 15},
-      {{CORE_SAMPLEFMT_S16, 2, 11025, 32000, 0, 3, 0, 0}, 576, 15},
-      {{CORE_SAMPLEFMT_S16, 1, 8000, 32000, 0, 3, 0, 0}, 576, 15},
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 0, 0}, 1152, 77},
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 64000, 1, 3, 1, 0}, 1152, 76},
+      {{CORE_SAMPLEFMT_S16, 2, 44100, 320000, 0, 3, 0, 0}, 1152, 77},
+      {{CORE_SAMPLEFMT_S16, 1, 48000, 32000, 0, 3, 1, 0}, 1152, 79},
+      {{CORE_SAMPLEFMT_S16, 2, 48000, 320000, 1, 3, 0, 0}, 1152, 77},
+      {{CORE_SAMPLEFMT_S16, 1, 32000, 40000, 0, 3, 0, 0}, 1152, 78},
+      {{CORE_SAMPLEFMT_S16, 2, 32000, 256000, 0, 3, 1, 0}, 1152, 78},
+      {{CORE_SAMPLEFMT_S16, 1, 24000, 8000, 0, 3, 0, 0}, 576, 66},
+      {{CORE_SAMPLEFMT_S16, 2, 24000, 160000, 1, 3, 1, 0}, 576, 77},
+      {{CORE_SAMPLEFMT_S16, 1, 22050, 32000, 0, 3, 1, 0}, 576, 71},
+      {{CORE_SAMPLEFMT_S16, 2, 22050, 160000, 0, 3, 0, 0}, 576, 73},
+      {{CORE_SAMPLEFMT_S16, 1, 16000, 8000, 0, 3, 0, 0}, 576, 76},
+      {{CORE_SAMPLEFMT_S16, 2, 16000, 128000, 1, 3, 0, 0}, 576, 77},
+      {{CORE_SAMPLEFMT_S16, 1, 12000, 16000, 0, 3, 0, 0}, 576, 76},
+      {{CORE_SAMPLEFMT_S16, 2, 12000, 160000, 0, 3, 1, 0}, 576, 76},
+      {{CORE_SAMPLEFMT_S16, 1, 11025, 8000, 0, 3, 0, 0}, 576, 53},
+      {{CORE_SAMPLEFMT_S16, 2, 11025, 128000, 1, 3, 0, 0}, 576, 74},
+      {{CORE_SAMPLEFMT_S16, 1, 8000, 8000, 0, 3, 1, 0}, 576, 80},
+      {{CORE_SAMPLEFMT_S16, 1, 8000, 64000, 0, 3, 0, 0}, 576, 80},
+      {{CORE_SAMPLEFMT_S16, 2, 8000, 160000, 0, 3, 0, 0}, 576, 80},
   };
   for (const auto& c : cases) {
     const Mp3EncoderSettings& s = c.settings;
@@ -98,9 +111,72 @@ TEST_F(Mp3Encoder, DecodersGiveBackEveryFrameAndTheSine) {
       EXPECT_EQ(out.size(), static_cast<std::size_t>(complete) * c.samplesPerFrame * s.channels * 2)
           << decoder.name << " " << name;
       EXPECT_NEAR(ToneFrequency(out, s.sampleRate, s.channels, 1000), 1000, 5) << decoder.name << " " << name;
+      EXPECT_NEAR(DecodedLevelDb(pcm, out, s.channels), 0, 0.1) << decoder.name << " " << name;
       const double snr = DecodedSnrDb(pcm, out, s.channels);
       EXPECT_GE(snr, c.snrDb) << decoder.name << " " << name;
     }
+  }
+}
+
+// Joint stereo codes a frame as mid and side where that lowers the error:
+// on music whose channels differ a little, the frames that take it decode
+// in both channels, with both decoders, at least as well as the same
+// music coded with the channels apart.
+TEST_F(Mp3Encoder, MidSideFramesDecodeAsWellAsStereoOnes) {
+  const Bytes pcm = MusicLike(44100, 2, 1.5);
+  Bytes decoded[2][2];  // [joint][decoder]
+  for (int joint = 0; joint < 2; ++joint) {
+    const Mp3EncoderSettings s = {CORE_SAMPLEFMT_S16, 2, 44100, 96000, joint, 3, 0, 0};
+    ASSERT_EQ(encoder_->Init(&s), S_OK);
+    const Stream stream = EncodeAll(pcm, 4096);
+    ASSERT_FALSE(stream.failed);
+    int midSide = 0;
+    std::size_t at = 0;
+    for (int written : stream.frames) {
+      EXPECT_EQ(stream.bytes[at + 3] >> 6, joint) << "stereo (0) or joint stereo (1)";
+      midSide += (stream.bytes[at + 3] >> 4 & 3) == 2;
+      at += static_cast<std::size_t>(written);
+    }
+    if (joint == 1) EXPECT_GT(midSide, static_cast<int>(stream.frames.size()) / 2) << "the channels are alike";
+    else EXPECT_EQ(midSide, 0);
+    const std::string path = folder_->File("music" + std::to_string(joint) + ".mp3");
+    WriteBytes(path, stream.bytes);
+    for (int d = 0; d < 2; ++d) {
+      const std::string raw = path + "." + kDecoders[d].name + ".raw";
+      ASSERT_EQ(std::system(kDecoders[d].command(path, raw).c_str()), 0) << kDecoders[d].name;
+      decoded[joint][d] = ReadBytes(raw);
+    }
+  }
+  for (int d = 0; d < 2; ++d) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const double apart = DecodedSnrDb(pcm, decoded[0][d], 2, false, 3000, channel);
+      const double joint = DecodedSnrDb(pcm, decoded[1][d], 2, false, 3000, channel);
+      EXPECT_GT(apart, 12) << kDecoders[d].name << " channel " << channel;
+      EXPECT_GE(joint, apart - 0.5) << kDecoders[d].name << " channel " << channel;
+    }
+  }
+}
+
+// With the flag set every layer III frame carries the CRC of its header and
+// side information: a decoder that checks it takes every frame, and finds
+// the one frame whose side information had a bit turned over.
+TEST_F(Mp3Encoder, TheLayer3CrcCoversTheSideInformation) {
+  for (const Mp3EncoderSettings& s : {Mp3EncoderSettings{CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 1, 0},
+                                      Mp3EncoderSettings{CORE_SAMPLEFMT_S16, 1, 22050, 32000, 0, 3, 1, 0},
+                                      Mp3EncoderSettings{CORE_SAMPLEFMT_S16, 1, 8000, 16000, 0, 3, 1, 0}}) {
+    ASSERT_EQ(encoder_->Init(&s), S_OK);
+    Stream stream = EncodeAll(MusicLike(s.sampleRate, s.channels, 0.5), 4096);
+    ASSERT_FALSE(stream.failed);
+    ASSERT_GT(stream.frames.size(), 4u);
+    EXPECT_EQ(stream.bytes[1] & 1, 0) << "protected: a CRC follows the header";
+    LibavcodecDecoded decoded = DecodeWithLibavcodec(stream.bytes, true);
+    EXPECT_EQ(decoded.frames, static_cast<int>(stream.frames.size())) << s.sampleRate;
+    EXPECT_EQ(decoded.refused, 0) << s.sampleRate;
+    // A bit of the third frame's global gain, ten bytes into its side information.
+    const std::size_t third = static_cast<std::size_t>(stream.frames[0] + stream.frames[1]);
+    stream.bytes[third + 6 + 3] ^= 0x10;
+    decoded = DecodeWithLibavcodec(stream.bytes, true);
+    EXPECT_EQ(decoded.refused, 1) << s.sampleRate;
   }
 }
 

@@ -24,6 +24,7 @@ TEST(Mp3EncoderHeap, EncodeAllocatesNothingAfterInit) {
       {CORE_SAMPLEFMT_S16, 1, 22050, 48000, 0, 2, 0, 0},
       {CORE_SAMPLEFMT_S16, 2, 44100, 128000, 1, 3, 0, 0},
       {CORE_SAMPLEFMT_S16, 1, 8000, 16000, 0, 3, 0, 0},
+      {CORE_SAMPLEFMT_S16, 2, 32000, 320000, 0, 3, 1, 0},
   };
   ComponentRef<IAudioEncoder_MP3> encoder = MakeComponent<IAudioEncoder_MP3>(&CreateAudioEncoder_MP3);
   for (const Mp3EncoderSettings& s : cases) {
