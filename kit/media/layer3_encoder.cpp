@@ -7,14 +7,12 @@
 #include "kit/dsp/layer3_rows.h"
 #include "kit/media/media_status.h"
 #include "kit/media/mpeg_audio_crc.h"
+#include "kit/media/mpeg_audio_frame.h"
 #include "kit/media/mpeg_audio_header.h"
 
 namespace {
 
 constexpr int kLowestMpeg1Rate = 32000;
-constexpr int kLowestMpeg2Rate = 16000;
-constexpr int kHeaderBits = 32;
-constexpr int kCrcBits = 16;
 constexpr int kMaxPart23Bits = (1 << 12) - 1;  // part2_3_length has 12 bits
 constexpr int kTooMany = 1 << 24;              // above any frame's bits
 // Rounding 0.4054 rather than 0.5 down to the next level: the values a
@@ -39,10 +37,7 @@ int Layer3Encoder::Init(const Layer3EncoderParams& params) {
   mpeg1_ = !lowRates;
   granules_ = mpeg1_ ? 2 : 1;
   bitRateIndex_ = bitRateIndex;
-  const int bytesTimesRate = SamplesPerFrame() / 8 * params.kilobits * 1000;
-  wholeSlots_ = bytesTimesRate / params.sampleRate;
-  slotRest_ = bytesTimesRate % params.sampleRate;
-  padding_ = 0;
+  lengths_.Reset(SamplesPerFrame(), 1, params.kilobits, params.sampleRate);
   lastGain_ = kGainOffset;
   for (int gain = 0; gain < kGains; ++gain) stepPower_[gain] = static_cast<float>(std::exp2(-0.1875 * (gain - kGainOffset)));
   for (Layer3FilterBank& bank : banks_) bank.Reset();
@@ -52,22 +47,22 @@ int Layer3Encoder::Init(const Layer3EncoderParams& params) {
 void Layer3Encoder::Close() {
   granules_ = 0;
   edges_ = nullptr;
-  wholeSlots_ = 0;
 }
 
 int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* written) {
   if (granules_ == 0) return KIT_ERR_NOT_INITIALIZED;
   Analyse(pcm);
-  padding_ += slotRest_;
-  const bool padding = padding_ >= params_.sampleRate;
-  if (padding) padding_ -= params_.sampleRate;
-  const std::size_t frameBytes = static_cast<std::size_t>(wholeSlots_ + (padding ? 1 : 0));
-  const int sideBits = kHeaderBits + (params_.checksum ? kCrcBits : 0) + SideInfoBits();
+  const bool padding = lengths_.NextPadding();
+  const std::size_t frameBytes = lengths_.Bytes(padding);
+  const int sideBits = kMpegAudioHeaderBits + (params_.checksum ? kMpegAudioCrcBits : 0) + SideInfoBits();
   Allocate(static_cast<int>(frameBytes * 8) - sideBits);
 
   BitWriter writer(out, frameBytes);
-  WriteHeader(writer, padding);
-  if (params_.checksum) writer.Put(0, kCrcBits);
+  // Mode extension: mid/side where chosen, never intensity stereo.
+  const MpegAudioHeaderFields header = {3, params_.sampleRate, bitRateIndex_, params_.checksum,
+                                       params_.channels == 1 ? 3 : (params_.jointStereo ? 1 : 0), midSide_ ? 2 : 0};
+  WriteMpegAudioHeader(writer, header, padding);
+  if (params_.checksum) writer.Put(0, kMpegAudioCrcBits);
   WriteSideInfo(writer);
   // The CRC covers the side information.
   if (params_.checksum) StoreMpegAudioCrc(out, static_cast<std::size_t>(SideInfoBits()));
@@ -77,8 +72,7 @@ int Layer3Encoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* 
                          trial_.coding[granule][channel]);
   }
   // What the granules leave of the frame is stuffing.
-  writer.AlignWithZeros();
-  std::memset(out + writer.BytesWritten(), 0, frameBytes - writer.BytesWritten());
+  if (!FinishMpegAudioFrame(writer, frameBytes)) return KIT_ERR_FAILED;
   *written = frameBytes;
   return KIT_OK;
 }
@@ -211,22 +205,6 @@ void Layer3Encoder::Allocate(int budget) {
       trial_.gains[granule][channel] = keptGain_;
     }
   }
-}
-
-void Layer3Encoder::WriteHeader(BitWriter& writer, bool padding) const {
-  const int version = mpeg1_ ? 3 : (params_.sampleRate >= kLowestMpeg2Rate ? 2 : 0);  // 0 is MPEG-2.5
-  const bool stereo = params_.channels == 2;
-  writer.Put(0x7FF, 11);
-  writer.Put(static_cast<unsigned>(version), 2);
-  writer.Put(1, 2);                          // layer III
-  writer.Put(params_.checksum ? 0 : 1, 1);  // 0: a CRC follows
-  writer.Put(static_cast<unsigned>(bitRateIndex_), 4);
-  writer.Put(static_cast<unsigned>(MpegAudioSampleRateIndex(params_.sampleRate)), 2);
-  writer.Put(padding ? 1 : 0, 1);
-  writer.Put(0, 1);  // private
-  writer.Put(!stereo ? 3 : (params_.jointStereo ? 1 : 0), 2);
-  writer.Put(midSide_ ? 2 : 0, 2);  // mode extension: mid/side, never intensity
-  writer.Put(0, 4);                  // copyright, original, emphasis
 }
 
 // No scale factors are sent: scalefac_compress 0 gives them no bits in

@@ -16,6 +16,7 @@
 #include "kit/media/bit_writer.h"
 #include "kit/media/layer3_bands.h"
 #include "kit/media/layer3_granule.h"
+#include "kit/media/mpeg_audio_frame.h"
 
 struct Layer3EncoderParams {
   int channels = 0;
@@ -32,9 +33,10 @@ class Layer3Encoder {
   void Close();
   int SamplesPerFrame() const { return granules_ * kLayer3Granule; }
   // The longest frame at the bit rate: one padding byte over the frame length.
-  std::size_t MaxFrameBytes() const { return static_cast<std::size_t>(wholeSlots_ + 1); }
+  std::size_t MaxFrameBytes() const { return lengths_.MaxBytes(); }
   // Codes one frame of interleaved PCM into `out`, which holds at least
-  // MaxFrameBytes(); sets *written to the frame's length.
+  // MaxFrameBytes(); sets *written to the frame's length. KIT_ERR_FAILED
+  // when the frame overflowed its length, which leaves no frame to use.
   int EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t* written);
 
  private:
@@ -64,7 +66,6 @@ class Layer3Encoder {
   bool Fits(int gain, int budget);
   void LowestCommonGain(int budget, int start);
   void Allocate(int budget);
-  void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;
 
   Layer3EncoderParams params_;
@@ -72,9 +73,7 @@ class Layer3Encoder {
   int granules_ = 0;  // 0 when closed
   const int* edges_ = nullptr;
   int bitRateIndex_ = 0;
-  int wholeSlots_ = 0;
-  int slotRest_ = 0;  // fraction of a byte a frame, in 1/sampleRate
-  int padding_ = 0;   // the fractions summed so far
+  MpegAudioFrameLengths lengths_;
   bool midSide_ = false;
   int lastGain_ = 0;  // where the search for the next frame's step starts
   float stepPower_[kGains];  // 2^(-3/16 (gain - 210))

@@ -6,14 +6,13 @@
 
 #include "kit/media/media_status.h"
 #include "kit/media/mpeg_audio_crc.h"
+#include "kit/media/mpeg_audio_frame.h"
 #include "kit/media/mpeg_audio_header.h"
 #include "kit/media/subband_allocation.h"
 
 namespace {
 
 constexpr int kScaleFactors = 63;
-constexpr int kHeaderBits = 32;
-constexpr int kCrcBits = 16;
 constexpr int kLowestMpeg1Rate = 32000;
 constexpr int kLowestLayer2Rate = 16000;
 // The level below which a sub-band needs no bits, against full scale.
@@ -59,52 +58,41 @@ int SubbandEncoder::Init(const SubbandEncoderParams& params) {
   layer2_ = params.layer == 1 ? Layer2Table{nullptr, kSubbands}
                               : SelectLayer2Table(params.sampleRate, params.kilobits / params.channels);
   bands_ = layer2_.bands;
-  slotBytes_ = params.layer == 1 ? 4 : 1;
-  const int slotsTimesRate = SamplesPerFrame() / 8 / slotBytes_ * params.kilobits * 1000;
-  wholeSlots_ = slotsTimesRate / params.sampleRate;
-  slotRest_ = slotsTimesRate % params.sampleRate;
-  padding_ = 0;
+  lengths_.Reset(SamplesPerFrame(), params.layer == 1 ? 4 : 1, params.kilobits, params.sampleRate);
   for (SubbandAnalysis& analysis : analysis_) analysis.Reset();
   // Layer I in stereo at the lowest rates has no room for its own allocation
   // (coding it would take the intensity stereo we do not offer).
-  return SideBits() <= wholeSlots_ * slotBytes_ * 8 ? KIT_OK : KIT_ERR_INVALID_PARAMS;
+  return static_cast<std::size_t>(SideBits()) <= lengths_.Bytes(false) * 8 ? KIT_OK : KIT_ERR_INVALID_PARAMS;
 }
 
-int SubbandEncoder::SideBits() const { return kHeaderBits + (params_.checksum ? kCrcBits : 0) + AllocationBits(); }
-
-std::size_t SubbandEncoder::MaxFrameBytes() const { return static_cast<std::size_t>((wholeSlots_ + 1) * slotBytes_); }
+int SubbandEncoder::SideBits() const { return kMpegAudioHeaderBits + (params_.checksum ? kMpegAudioCrcBits : 0) + AllocationBits(); }
 
 std::size_t SubbandEncoder::EncodeFrame(const std::int16_t* pcm, BYTE* out, std::size_t room) {
   Analyse(pcm);
   ChooseScaleFactors();
-  padding_ += slotRest_;
-  const bool padding = padding_ >= params_.sampleRate;
-  if (padding) padding_ -= params_.sampleRate;
-  const std::size_t frameBytes = static_cast<std::size_t>((wholeSlots_ + (padding ? 1 : 0)) * slotBytes_);
+  const bool padding = lengths_.NextPadding();
+  const std::size_t frameBytes = lengths_.Bytes(padding);
   AllocateBits(static_cast<int>(frameBytes * 8) - SideBits());
 
   // The writer stops at the frame's end, so a frame the allocation or the
   // room cannot hold shows as an overflow instead of a cut-off frame.
   BitWriter writer(out, std::min(room, frameBytes));
-  WriteHeader(writer, padding);
-  if (params_.checksum) writer.Put(0, kCrcBits);  // filled in below
+  const MpegAudioHeaderFields header = {params_.layer, params_.sampleRate, bitRateIndex_, params_.checksum,
+                                       params_.channels == 1 ? 3 : 0, 0};
+  WriteMpegAudioHeader(writer, header, padding);
+  if (params_.checksum) writer.Put(0, kMpegAudioCrcBits);  // filled in below
   WriteSideInfo(writer);
   WriteSamples(writer);
   // The bits the allocation leaves over are zero.
-  writer.AlignWithZeros();
-  for (std::size_t byte = writer.BytesWritten(); byte < frameBytes; ++byte) writer.Put(0, 8);
-  if (writer.Overflowed()) return 0;
+  if (!FinishMpegAudioFrame(writer, frameBytes)) return 0;
   if (params_.checksum) {
-    // The CRC covers the header after its first 16 bits, the allocation and,
-    // in layer II, which scale factors follow.
-    unsigned crc = MpegAudioCrc(0xFFFF, out, 16, 16);
+    // The CRC covers the allocation and, in layer II, which scale factors
+    // follow.
     std::size_t sideBits = static_cast<std::size_t>(AllocationBits());
     for (int band = 0; band < bands_ && params_.layer == 2; ++band) {
       for (int channel = 0; channel < params_.channels; ++channel) sideBits += codes_[channel][band] ? 2 : 0;
     }
-    crc = MpegAudioCrc(crc, out, kHeaderBits + kCrcBits, sideBits);
-    out[4] = static_cast<BYTE>(crc >> 8);
-    out[5] = static_cast<BYTE>(crc & 0xFF);
+    StoreMpegAudioCrc(out, sideBits);
   }
   return frameBytes;
 }
@@ -186,21 +174,6 @@ void SubbandEncoder::AllocateBits(int bits) {
   for (int band = 0; band < bands_; ++band) {
     for (int channel = 0; channel < channels; ++channel) codes_[channel][band] = codes[band * channels + channel];
   }
-}
-
-void SubbandEncoder::WriteHeader(BitWriter& writer, bool padding) const {
-  const bool mpeg1 = params_.sampleRate >= kLowestMpeg1Rate;
-  writer.Put(0xFFF, 12);
-  writer.Put(mpeg1 ? 1 : 0, 1);
-  writer.Put(4 - params_.layer, 2);
-  writer.Put(params_.checksum ? 0 : 1, 1);  // 0: a CRC follows
-  writer.Put(static_cast<unsigned>(bitRateIndex_), 4);
-  writer.Put(static_cast<unsigned>(MpegAudioSampleRateIndex(params_.sampleRate)), 2);
-  writer.Put(padding ? 1 : 0, 1);
-  writer.Put(0, 1);                                 // private
-  writer.Put(params_.channels == 1 ? 3 : 0, 2);     // single channel or stereo
-  writer.Put(0, 2);                                 // mode extension
-  writer.Put(0, 4);                                 // copyright, original, emphasis
 }
 
 void SubbandEncoder::WriteSideInfo(BitWriter& writer) const {

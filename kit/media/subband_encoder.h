@@ -10,6 +10,7 @@
 
 #include "kit/dsp/subband_analysis.h"
 #include "kit/media/bit_writer.h"
+#include "kit/media/mpeg_audio_frame.h"
 #include "kit/media/subband_ladders.h"
 
 struct SubbandEncoderParams {
@@ -27,7 +28,7 @@ class SubbandEncoder {
   int Init(const SubbandEncoderParams& params);
   int SamplesPerFrame() const { return parts_ * kPartSamples * kSubbands; }
   // The longest frame at the bit rate: one padding slot over the frame length.
-  std::size_t MaxFrameBytes() const;
+  std::size_t MaxFrameBytes() const { return lengths_.MaxBytes(); }
   // Codes one frame of interleaved PCM into `out`, which holds `room` bytes
   // (MaxFrameBytes() always suffice); returns the frame's length, or 0 when
   // the frame did not fit, which leaves no frame to use.
@@ -43,7 +44,6 @@ class SubbandEncoder {
   int AllocationBits() const;
   int SideBits() const;  // header, CRC and allocation: what every frame holds
   void AllocateBits(int bits);
-  void WriteHeader(BitWriter& writer, bool padding) const;
   void WriteSideInfo(BitWriter& writer) const;
   void WriteSamples(BitWriter& writer) const;
   int ScaleFactorCount(int channel, int band) const;
@@ -54,10 +54,7 @@ class SubbandEncoder {
   int bands_ = 0;   // sub-bands coded
   Layer2Table layer2_{nullptr, 0};
   int bitRateIndex_ = 0;
-  int slotBytes_ = 1;
-  int wholeSlots_ = 0;
-  int slotRest_ = 0;  // fraction of a slot a frame, in 1/sampleRate
-  int padding_ = 0;   // the fractions summed so far
+  MpegAudioFrameLengths lengths_;
   SubbandAnalysis analysis_[2];
   float samples_[2][kMaxParts * kPartSamples][kSubbands];
   int scaleIndex_[2][kMaxParts][kSubbands];
