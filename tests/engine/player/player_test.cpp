@@ -170,6 +170,10 @@ TEST_F(PlayerTest, TheAudioFeedDeliversBlocksWholeAndInOrderThenSilence) {
   EXPECT_EQ(pcm[kFakeAudioFrameBytes], 2);
   EXPECT_EQ(pcm.back(), 2);
   EXPECT_FALSE(object_->IsNextFrame());
+  // The movie ends once the clock has passed the end of the last block.
+  sound_.SetClock((2000000 & ~255) - 1);
+  EXPECT_TRUE(SettlesAt([this] { return Status(); }, MORVA_STATUS_PLAYING));
+  sound_.SetClock(2000000 & ~255);
   ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
   const std::vector<BYTE> silence = sound_.Pull(1000);
   EXPECT_EQ(silence, std::vector<BYTE>(4000, 0));
