@@ -1,0 +1,122 @@
+// Movies that play as far as they can: a damaged chunk or a failed read
+// loses at most its packet, a reader that fails for good leaves the movie
+// in ERROR without using the processor and a seek recovers it, and sound
+// far behind its pictures in the file still plays.
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host_playback.h"
+#include "support/avi_fixtures.h"
+#include "support/temp_file.h"
+#include "support/wait_for.h"
+
+namespace {
+
+constexpr LONGLONG kLastFrame = 24;
+
+// The movie's bytes with the chunk id of video chunk `n` (counted from 0 in
+// the movi list) naming stream 1, as a damaged file may.
+std::string WithVideoChunkOfStreamOne(const std::string& movie, int n) {
+  std::string bytes = ReadWholeFile(AviFixturePath(movie));
+  std::size_t at = bytes.find("movi");
+  for (int seen = -1; seen < n; ++seen) at = bytes.find("00dc", at + 4);
+  bytes.replace(at, 2, "01");
+  return bytes;
+}
+
+double ProcessCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::vector<LONGLONG> AllFramesBut(LONGLONG lost) {
+  std::vector<LONGLONG> frames = FramesFromTo(0, kLastFrame);
+  frames.erase(frames.begin() + lost);
+  return frames;
+}
+
+TEST_F(HostPlaybackTest, AChunkOfAnotherStreamLosesOnlyItsPicture) {
+  const TempFile file(WithVideoChunkOfStreamOne("vp8_mp2", 12), ".avi");
+  Create(false);
+  ASSERT_EQ(OpenPath(file.path()), S_OK);
+  const Played played = PlayToTheEnd();
+  EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
+  EXPECT_EQ(played.frames, AllFramesBut(12));
+}
+
+// The read fails during playback; it is made again.
+TEST_F(HostPlaybackTest, AReadThatFailsOnceLosesNothing) {
+  Create();
+  ASSERT_EQ(Open("vp8_mp2"), S_OK);
+  reader_.FailRead(reader_.Reads() + 20);
+  const Played played = PlayToTheEnd();
+  EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
+  EXPECT_EQ(played.frames, FramesFromTo(0, kLastFrame));
+  EXPECT_GT(reader_.Reads(), 40);
+}
+
+TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorUntilASeekRecoversIt) {
+  Create();
+  ASSERT_EQ(Open("vp8_mp2"), S_OK);
+  reader_.FailRead(reader_.Reads() + 20, true);
+  ASSERT_EQ(object_->Play(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+  // The worker tries again only after its idle wait: a spinning worker
+  // would take the whole second.
+  const double cpuBefore = ProcessCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.3);
+  EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
+
+  reader_.FailRead(0);
+  ASSERT_EQ(object_->Seek(0, MORVA_SEEK_TIME), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+  const Played played = PlayToTheEnd();
+  EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
+  EXPECT_EQ(played.frames, FramesFromTo(0, kLastFrame));
+}
+
+// Each command is taken in ERROR; while the reader still fails, the movie
+// reads again and fails again.
+TEST_F(HostPlaybackTest, AMovieInErrorTakesStopCloseAndOpen) {
+  Create();
+  auto failForGood = [this] {
+    ASSERT_EQ(Open("vp8_mp2"), S_OK);
+    reader_.FailRead(reader_.Reads() + 20, true);
+    ASSERT_EQ(object_->Play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+  };
+  failForGood();
+  EXPECT_EQ(object_->Stop(), S_OK);
+  EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+  EXPECT_EQ(object_->Close(), S_OK);
+  EXPECT_EQ(Status(), MORVA_STATUS_CLOSED);
+  reader_.FailRead(0);
+  failForGood();
+  reader_.FailRead(0);
+  ASSERT_EQ(Open("vp8_mp2"), S_OK);
+  EXPECT_EQ(PlayToTheEnd().frames, FramesFromTo(0, kLastFrame));
+}
+
+// The late sound's file holds 16 pictures before its first sound chunk; it
+// plays every picture and the same sound as the movie made without delay.
+TEST_F(HostPlaybackTest, SoundFarBehindItsPicturesInTheFilePlaysEveryFrameAndSample) {
+  Create();
+  ASSERT_EQ(Open("vp8_mp2"), S_OK);
+  const Played straight = PlayToTheEnd();
+  ASSERT_EQ(Open("vp8_late_audio"), S_OK);
+  const Played late = PlayToTheEnd();
+  EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
+  EXPECT_EQ(late.frames, FramesFromTo(0, kLastFrame));
+  EXPECT_FALSE(straight.pcm.empty());
+  EXPECT_EQ(late.pcm.size(), straight.pcm.size());
+  std::size_t i = 0;
+  while (i < late.pcm.size() && i < straight.pcm.size() && late.pcm[i] == straight.pcm[i]) ++i;
+  EXPECT_EQ(i, straight.pcm.size());
+  EXPECT_EQ(late.pcm, straight.pcm);
+}
+
+}  // namespace
