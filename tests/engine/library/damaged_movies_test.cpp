@@ -47,23 +47,27 @@ TEST_F(HostPlaybackTest, AChunkOfAnotherStreamLosesOnlyItsPicture) {
   EXPECT_EQ(played.frames, AllFramesBut(12));
 }
 
-// The read fails during playback; it is made again.
+// Some frames in, the worker waits for the host with pictures left to
+// read; the next read fails, is made again, and nothing is lost.
 TEST_F(HostPlaybackTest, AReadThatFailsOnceLosesNothing) {
   Create();
   ASSERT_EQ(Open("vp8_mp2"), S_OK);
-  reader_.FailRead(reader_.Reads() + 20);
-  const Played played = PlayToTheEnd();
+  const Played begun = PlayFor(3, 0);
+  const long failed = reader_.Reads() + 1;
+  reader_.FailRead(failed);
+  Played rest = PlayToTheEnd();
   EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
-  EXPECT_EQ(played.frames, FramesFromTo(0, kLastFrame));
-  EXPECT_GT(reader_.Reads(), 40);
+  EXPECT_GT(reader_.Reads(), failed);
+  rest.frames.insert(rest.frames.begin(), begun.frames.begin(), begun.frames.end());
+  EXPECT_EQ(rest.frames, FramesFromTo(0, kLastFrame));
 }
 
 TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorUntilASeekRecoversIt) {
   Create();
   ASSERT_EQ(Open("vp8_mp2"), S_OK);
-  reader_.FailRead(reader_.Reads() + 20, true);
-  ASSERT_EQ(object_->Play(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+  PlayFor(3, 0);
+  reader_.FailRead(reader_.Reads() + 1, true);
+  ASSERT_TRUE(PlayUntil([&] { return Status() == MORVA_STATUS_ERROR; }));
   // The worker tries again only after its idle wait: a spinning worker
   // would take the whole second.
   const double cpuBefore = ProcessCpuSeconds();
@@ -85,9 +89,9 @@ TEST_F(HostPlaybackTest, AMovieInErrorTakesStopCloseAndOpen) {
   Create();
   auto failForGood = [this] {
     ASSERT_EQ(Open("vp8_mp2"), S_OK);
-    reader_.FailRead(reader_.Reads() + 20, true);
-    ASSERT_EQ(object_->Play(), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
+    PlayFor(3, 0);
+    reader_.FailRead(reader_.Reads() + 1, true);
+    ASSERT_TRUE(PlayUntil([&] { return Status() == MORVA_STATUS_ERROR; }));
   };
   failForGood();
   EXPECT_EQ(object_->Stop(), S_OK);

@@ -26,26 +26,39 @@ LONG HostPlaybackTest::Status() {
   return status;
 }
 
+void HostPlaybackTest::Serve(Played* played, std::size_t frames, std::size_t pcmBytes) {
+  std::vector<BYTE> pixels(kMovieWidth * kMovieHeight * 4);
+  while (played->frames.size() < frames && object_->IsNextFrame()) {
+    FrameRequest request{pixels.data(), 0, kMovieWidth * 4, kMovieWidth, kMovieHeight, MORVA_PIXFMT_RGB32, -1, -1};
+    if (object_->GetFrame(&request, FALSE) == S_OK) played->frames.push_back(request.frameNumber);
+  }
+  if (played->pcm.size() < pcmBytes) {
+    const std::vector<BYTE> more = sound_.Pull(441);
+    played->pcm.insert(played->pcm.end(), more.begin(), more.end());
+  }
+}
+
 Played HostPlaybackTest::PlayFor(std::size_t frames, std::size_t pcmBytes) {
   Played played;
   EXPECT_EQ(object_->Play(), S_OK);
   sound_.SetClock(LLONG_MAX);
-  std::vector<BYTE> pixels(kMovieWidth * kMovieHeight * 4);
   EXPECT_TRUE(WaitFor([&] {
-    while (played.frames.size() < frames && object_->IsNextFrame()) {
-      FrameRequest request{pixels.data(), 0, kMovieWidth * 4, kMovieWidth, kMovieHeight, MORVA_PIXFMT_RGB32, -1, -1};
-      if (object_->GetFrame(&request, FALSE) == S_OK) played.frames.push_back(request.frameNumber);
-    }
-    if (played.pcm.size() < pcmBytes) {
-      const std::vector<BYTE> more = sound_.Pull(441);
-      played.pcm.insert(played.pcm.end(), more.begin(), more.end());
-    }
+    Serve(&played, frames, pcmBytes);
     const bool ended = Status() == MORVA_STATUS_ENDED && !object_->IsNextFrame();
     return ended || (played.frames.size() >= frames && played.pcm.size() >= pcmBytes);
   }));
   while (!played.pcm.empty() && played.pcm.back() == 0) played.pcm.pop_back();
   if (played.pcm.size() > pcmBytes) played.pcm.resize(pcmBytes);
   return played;
+}
+
+bool HostPlaybackTest::PlayUntil(const std::function<bool()>& condition) {
+  Played played;
+  sound_.SetClock(LLONG_MAX);
+  return WaitFor([&] {
+    Serve(&played, SIZE_MAX, SIZE_MAX);
+    return condition();
+  });
 }
 
 std::vector<LONGLONG> FramesFromTo(LONGLONG first, LONGLONG last) {

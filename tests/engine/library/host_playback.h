@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ class HostPlaybackTest : public ::testing::Test {
   // the movie has ended with nothing left to take; every frame is due.
   Played PlayFor(std::size_t frames, std::size_t pcmBytes);
   Played PlayToTheEnd() { return PlayFor(SIZE_MAX, SIZE_MAX); }
+  // Takes frames and pulls sound as PlayFor does until `condition` holds;
+  // false when it never does.
+  bool PlayUntil(const std::function<bool()>& condition);
+  // One round of a host that takes every due frame and feeds the output.
+  void Serve(Played* played, std::size_t frames, std::size_t pcmBytes);
 
   LibraryHost host_;
   DrivenSound sound_;

@@ -76,6 +76,7 @@ TEST_F(PlayerTest, CommandsWaitForThePictureInFlight) {
     OpenDecodeGate();
     commander.join();
     EXPECT_EQ(Status(), c.status);
+    ASSERT_EQ(object_->Close(), S_OK);
   }
 }
 
