@@ -7,14 +7,6 @@
 
 namespace {
 
-UINT_PTR NewOpenRequest(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound) {
-  auto* request = new OpenRequest{};
-  request->path[0] = u'm';
-  request->hostReader = reader;
-  request->hostSound = sound;
-  return reinterpret_cast<UINT_PTR>(request);
-}
-
 LONG StatusOf(CMorvaPlayer* player) {
   LONG status = 99;
   player->GetStatus(&status);
