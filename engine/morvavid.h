@@ -153,8 +153,8 @@ inline constexpr morva::IID IID_IMorvaVideo2 = {
 // and Pause are commands run one at a time on the library's worker thread:
 // each waits for the command in flight and for the worker's read and decode
 // in flight (for a large picture a few milliseconds). The queries and
-// SetVolume run on the calling thread. No call may be made from inside a host reader or sound
-// output (they run on the library's threads).
+// SetVolume run on the calling thread. No call may be made from inside a
+// host reader or sound output (they run on the library's threads).
 struct IMorvaVideo2 : morva::IUnknown {
   // MORVA_VIDEO2_VERSION (a number, not an HRESULT).
   virtual std::uint32_t GetVersion() = 0;

@@ -183,10 +183,20 @@ HRESULT CMorvaPlayer::OnPlay() {
 HRESULT CMorvaPlayer::OnStop() {
   if (sound_ == nullptr) return MORVA_E_NOT_OPEN;
   const HRESULT stopped = sound_->Stop();
-  for (int i = 0; i < contextCount_; ++i) contexts_[i]->SetupDecoder();
+  const HRESULT renewed = RenewDecoders();
   SeekTo(0, MORVA_SEEK_TIME);
   SetStatus(MORVA_STATUS_STOPPED);
-  return stopped;
+  return FAILED(stopped) ? stopped : renewed;
+}
+
+// Each wrapper takes a fresh decoder component, as at the open.
+HRESULT CMorvaPlayer::RenewDecoders() {
+  HRESULT result = S_OK;
+  for (int i = 0; i < contextCount_; ++i) {
+    const HRESULT setup = contexts_[i]->SetupDecoder();
+    if (FAILED(setup)) result = setup;
+  }
+  return result;
 }
 
 // A seek that cannot be done is refused before the sound stops. A movie in

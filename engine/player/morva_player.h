@@ -68,6 +68,7 @@ class CMorvaPlayer final : public IMorvaPlayer,
   HRESULT OnSeek(const SeekRequest* request);
   HRESULT OnPause(BOOL pause);
   HRESULT OnClose();
+  HRESULT RenewDecoders();
   void SetStatus(LONG status);
   LONG Status();
   // What GetStatus reports; the caller holds the player lock.
