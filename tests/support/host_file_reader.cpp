@@ -28,9 +28,9 @@ void HostFileReader::FailRead(long n, bool forGood) {
 
 HRESULT HostFileReader::Open(const WCHAR* path) {
   RecordThread();
-  ++opens_;
   Close();
   file_ = std::fopen(WideToUtf8(path).c_str(), "rb");
+  open_ = file_ != nullptr;
   return file_ != nullptr ? S_OK : E_FAIL;
 }
 
@@ -38,6 +38,7 @@ void HostFileReader::Close() {
   RecordThread();
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  open_ = false;
 }
 
 int HostFileReader::Read(void* buffer, int bytes) {

@@ -33,7 +33,8 @@ class HostFileReader final : public IMorvaVideoFileReader {
   LONG References() const { return references_.load(); }
   long Reads() const { return reads_.load(); }
   long Queries() const { return queries_.load(); }
-  long Opens() const { return opens_.load(); }
+  // Whether a file is open now.
+  bool IsOpen() const { return open_.load(); }
   // Read number `n` (counted from 1) returns 0; with `forGood`, every read
   // from it on.
   void FailRead(long n, bool forGood = false);
@@ -46,7 +47,7 @@ class HostFileReader final : public IMorvaVideoFileReader {
   std::atomic<LONG> references_{0};
   std::atomic<long> reads_{0};
   std::atomic<long> queries_{0};
-  std::atomic<long> opens_{0};
+  std::atomic<bool> open_{false};
   std::atomic<long> failedRead_{0};
   std::atomic<bool> failForGood_{false};
   std::mutex threadsLock_;

@@ -116,10 +116,6 @@ TEST_F(HostPlaybackTest, SoundFarBehindItsPicturesInTheFilePlaysEveryFrameAndSam
   EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
   EXPECT_EQ(late.frames, FramesFromTo(0, kLastFrame));
   EXPECT_FALSE(straight.pcm.empty());
-  EXPECT_EQ(late.pcm.size(), straight.pcm.size());
-  std::size_t i = 0;
-  while (i < late.pcm.size() && i < straight.pcm.size() && late.pcm[i] == straight.pcm[i]) ++i;
-  EXPECT_EQ(i, straight.pcm.size());
   EXPECT_EQ(late.pcm, straight.pcm);
 }
 

@@ -1,5 +1,6 @@
 #include "host_playback.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "support/wait_for.h"
@@ -26,16 +27,16 @@ LONG HostPlaybackTest::Status() {
   return status;
 }
 
-void HostPlaybackTest::Serve(Played* played, std::size_t frames, std::size_t pcmBytes) {
+bool HostPlaybackTest::Serve(Played* played, std::size_t frames, std::size_t pcmBytes) {
   std::vector<BYTE> pixels(kMovieWidth * kMovieHeight * 4);
   while (played->frames.size() < frames && object_->IsNextFrame()) {
     FrameRequest request{pixels.data(), 0, kMovieWidth * 4, kMovieWidth, kMovieHeight, MORVA_PIXFMT_RGB32, -1, -1};
     if (object_->GetFrame(&request, FALSE) == S_OK) played->frames.push_back(request.frameNumber);
   }
-  if (played->pcm.size() < pcmBytes) {
-    const std::vector<BYTE> more = sound_.Pull(441);
-    played->pcm.insert(played->pcm.end(), more.begin(), more.end());
-  }
+  if (played->pcm.size() >= pcmBytes) return true;
+  const std::vector<BYTE> more = sound_.Pull(441);
+  played->pcm.insert(played->pcm.end(), more.begin(), more.end());
+  return std::all_of(more.begin(), more.end(), [](BYTE b) { return b == 0; });
 }
 
 Played HostPlaybackTest::PlayFor(std::size_t frames, std::size_t pcmBytes) {
@@ -43,8 +44,10 @@ Played HostPlaybackTest::PlayFor(std::size_t frames, std::size_t pcmBytes) {
   EXPECT_EQ(object_->Play(), S_OK);
   sound_.SetClock(LLONG_MAX);
   EXPECT_TRUE(WaitFor([&] {
-    Serve(&played, frames, pcmBytes);
-    const bool ended = Status() == MORVA_STATUS_ENDED && !object_->IsNextFrame();
+    // At the end the clock (far ahead here) may pass the sound before the
+    // last of it was pulled; it is taken until only silence comes.
+    const bool silent = Serve(&played, frames, pcmBytes);
+    const bool ended = Status() == MORVA_STATUS_ENDED && !object_->IsNextFrame() && silent;
     return ended || (played.frames.size() >= frames && played.pcm.size() >= pcmBytes);
   }));
   while (!played.pcm.empty() && played.pcm.back() == 0) played.pcm.pop_back();

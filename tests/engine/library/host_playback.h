@@ -44,8 +44,9 @@ class HostPlaybackTest : public ::testing::Test {
   // Takes frames and pulls sound as PlayFor does until `condition` holds;
   // false when it never does.
   bool PlayUntil(const std::function<bool()>& condition);
-  // One round of a host that takes every due frame and feeds the output.
-  void Serve(Played* played, std::size_t frames, std::size_t pcmBytes);
+  // One round of a host that takes every due frame and feeds the output;
+  // true when the pull brought nothing but silence (or was not made).
+  bool Serve(Played* played, std::size_t frames, std::size_t pcmBytes);
 
   LibraryHost host_;
   DrivenSound sound_;
