@@ -257,6 +257,7 @@ HRESULT CMorvaDemuxerAvi::Seek(LONGLONG position, BOOL byFrame) {
 HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
   for (LONG& cursor : cursors_) cursor = 0;
   readerPosition_ = -1;
+  unreadableChunks_ = 0;
   IMorvaVideoFileReader* reader = parser_.Reader();
   if (reader != nullptr) reader->SetPosition(0);
   if (time <= 0) return S_OK;

@@ -9,6 +9,7 @@
 
 #include "host_playback.h"
 #include "support/avi_fixtures.h"
+#include "support/avi_writer.h"
 #include "support/temp_file.h"
 #include "support/wait_for.h"
 
@@ -24,6 +25,39 @@ std::string WithVideoChunkOfStreamOne(const std::string& movie, int n) {
   for (int seen = -1; seen < n; ++seen) at = bytes.find("00dc", at + 4);
   bytes.replace(at, 2, "01");
   return bytes;
+}
+
+// The payload of the first strf chunk at or after `from`; `from` moves past it.
+std::string NextStreamFormat(const std::string& bytes, std::size_t* from) {
+  const std::size_t at = bytes.find("strf", *from);
+  const auto size = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 4])) |
+                    static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 5])) << 8;
+  *from = at + 8 + size;
+  return bytes.substr(at + 8, size);
+}
+
+// vp8_mp2's packets written again with each stream's chunks in one run:
+// the whole second of pictures, then the whole second of sound.
+std::string InOneSecondRunsVideoFirst() {
+  const std::string bytes = ReadWholeFile(AviFixturePath("vp8_mp2"));
+  std::size_t from = 0;
+  AviTestStream video;
+  video.format = NextStreamFormat(bytes, &from);
+  video.chunkId = "00dc";
+  AviTestStream audio;
+  audio.type = MAKEFOURCC('a', 'u', 'd', 's');
+  audio.scale = 32;  // 1,152 samples at 44.1 kHz a chunk
+  audio.rate = 1225;
+  audio.format = NextStreamFormat(bytes, &from);
+  audio.chunkId = "01wb";
+  for (const ProbedPacket& packet : ProbedPackets("vp8_mp2")) {
+    AviTestStream& stream = packet.stream == 0 ? video : audio;
+    stream.chunks.push_back(packet.data);
+    stream.keys.push_back(packet.key);
+  }
+  video.run = video.chunks.size();
+  audio.run = audio.chunks.size();
+  return WriteTestAvi({video, audio}).bytes;
 }
 
 double ProcessCpuSeconds() {
@@ -105,18 +139,23 @@ TEST_F(HostPlaybackTest, AMovieInErrorTakesStopCloseAndOpen) {
   EXPECT_EQ(PlayToTheEnd().frames, FramesFromTo(0, kLastFrame));
 }
 
-// The late sound's file holds 16 pictures before its first sound chunk; it
-// plays every picture and the same sound as the movie made without delay.
+// The late sound's file holds 16 pictures before its first sound chunk,
+// the other all 25; each plays every picture and the same sound as the
+// movie made without delay.
 TEST_F(HostPlaybackTest, SoundFarBehindItsPicturesInTheFilePlaysEveryFrameAndSample) {
-  Create();
+  const TempFile runs(InOneSecondRunsVideoFirst(), ".avi");
+  Create(false);
   ASSERT_EQ(Open("vp8_mp2"), S_OK);
   const Played straight = PlayToTheEnd();
-  ASSERT_EQ(Open("vp8_late_audio"), S_OK);
-  const Played late = PlayToTheEnd();
-  EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
-  EXPECT_EQ(late.frames, FramesFromTo(0, kLastFrame));
-  EXPECT_FALSE(straight.pcm.empty());
-  EXPECT_EQ(late.pcm, straight.pcm);
+  ASSERT_FALSE(straight.pcm.empty());
+  for (const std::string& path : {AviFixturePath("vp8_late_audio"), runs.path()}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(OpenPath(path), S_OK);
+    const Played late = PlayToTheEnd();
+    EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
+    EXPECT_EQ(late.frames, FramesFromTo(0, kLastFrame));
+    EXPECT_EQ(late.pcm, straight.pcm);
+  }
 }
 
 }  // namespace
