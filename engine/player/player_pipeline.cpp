@@ -151,7 +151,7 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
     BYTE* block = nullptr;
     const int bytes = DecodePacket(context, packet, end > 0, &block);
     if (block != nullptr && bytes <= 0) {
-      context->FreeBlock(block, bytes > 0 ? bytes : 0);
+      context->FreeBlock(block, 0);
     } else if (block != nullptr) {
       const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
       auto* frame = new (std::nothrow)

@@ -24,7 +24,9 @@ std::vector<PlacedChunk> Interleave(const std::vector<AviTestStream>& streams) {
   for (std::size_t n = 0; n < rounds; ++n) {
     for (std::size_t s = 0; s < streams.size(); ++s) {
       const std::size_t end = std::min((n + 1) * streams[s].run, streams[s].chunks.size());
-      for (std::size_t c = n * streams[s].run; c < end; ++c) order.push_back({static_cast<int>(s), static_cast<int>(c)});
+      for (std::size_t c = n * streams[s].run; c < end; ++c) {
+        order.push_back({static_cast<int>(s), static_cast<int>(c)});
+      }
     }
   }
   return order;

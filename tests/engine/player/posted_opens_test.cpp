@@ -38,7 +38,9 @@ TEST_F(PlayerTest, ARefusedPostChangesNothing) {
   EXPECT_EQ(StatusOf(player), MORVA_STATUS_CLOSED);
   ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), S_OK);
   WaitForHeldOpen();
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), S_OK);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), S_OK);
+  }
   EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), E_FAIL);
   EXPECT_EQ(StatusOf(player), MORVA_STATUS_OPENING);
   ReleaseHeldOpen();
