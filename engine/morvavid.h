@@ -40,13 +40,15 @@ inline constexpr morva::HRESULT MORVA_E_NOT_OPEN = static_cast<morva::HRESULT>(0
 
 // ---- Status values --------------------------------------------------------
 
-inline constexpr std::int32_t MORVA_STATUS_ERROR = -1;    // an open or a decode step failed
+inline constexpr std::int32_t MORVA_STATUS_ERROR = -1;    // an open failed, or the movie cannot be read on
 inline constexpr std::int32_t MORVA_STATUS_CLOSED = 0;    // nothing open
 inline constexpr std::int32_t MORVA_STATUS_OPENING = 1;   // an open is running
 inline constexpr std::int32_t MORVA_STATUS_STOPPED = 2;   // open, clock at 0
 inline constexpr std::int32_t MORVA_STATUS_PLAYING = 3;
 inline constexpr std::int32_t MORVA_STATUS_PAUSED = 4;
-inline constexpr std::int32_t MORVA_STATUS_ENDED = 5;     // every stream has decoded its last block
+// Every stream has decoded its last block and, with sound, the output's
+// clock has passed the end of the last sound.
+inline constexpr std::int32_t MORVA_STATUS_ENDED = 5;
 
 // ---- Seek modes and host pixel formats ------------------------------------
 
@@ -134,7 +136,8 @@ struct IMorvaVideoSoundCB : morva::IUnknown {
 
 // A sound output in place of the built-in one; its clock is the playback's
 // master clock. The library calls Open, Close, Start, Stop and Pause on its
-// worker thread, GetTime and SetVolume on host threads (under its own lock).
+// worker thread, GetTime on host threads and the worker, SetVolume on host
+// threads (under its own lock).
 // The output makes no FillAudio call between the return of Stop or Close and
 // the next Start.
 struct IMorvaVideoSound : morva::IUnknown {
@@ -162,9 +165,10 @@ inline constexpr morva::IID IID_IMorvaVideo2 = {
 
 // Every call may come from any host thread. Open, Close, Play, Stop, Seek
 // and Pause are commands run one at a time on the library's worker thread:
-// each waits for the command in flight. The queries and SetVolume run on the
-// calling thread. No call may be made from inside a host reader or sound
-// output (they run on the library's threads).
+// each waits for the command in flight and for the worker's read and decode
+// in flight (for a large picture a few milliseconds). The queries and
+// SetVolume run on the calling thread. No call may be made from inside a
+// host reader or sound output (they run on the library's threads).
 struct IMorvaVideo2 : morva::IUnknown {
   // MORVA_VIDEO2_VERSION (a number, not an HRESULT).
   virtual std::uint32_t GetVersion() = 0;
@@ -172,22 +176,29 @@ struct IMorvaVideo2 : morva::IUnknown {
   // fewer than MORVA_MAX_PATH characters, else E_INVALIDARG and nothing
   // changes). With `async` zero it returns the open's result (S_OK,
   // MORVA_E_OPEN_FAILED, E_FAIL, ...) and the movie is stopped at 0. With
-  // `async` non-zero it returns S_OK once the open is queued (E_FAIL when ten
-  // already wait); the outcome then shows only in GetStatus: STOPPED or
-  // ERROR.
+  // `async` non-zero it returns S_OK once the open is queued (E_FAIL, and
+  // nothing changes, when ten already wait); GetStatus then reads OPENING
+  // until the open has run, and shows its outcome: STOPPED or ERROR. Its
+  // close, like Close and a synchronous Open, drops the posted opens that
+  // still wait.
   virtual morva::HRESULT Open(const char16_t* path, morva::BOOL async) = 0;
-  // Stops and closes the movie; S_OK. The object stays for the next Open;
-  // the last Release frees it.
+  // Stops and closes the movie and drops the posted opens that still wait;
+  // S_OK. The object stays for the next Open; the last Release frees it.
   virtual morva::HRESULT Close() = 0;
   // Starts the sound and its clock; frames fall due only from here on.
-  // MORVA_E_NOT_OPEN without an open movie.
+  // MORVA_E_NOT_OPEN without an open movie, or in ERROR. When the sound
+  // output fails to start, its failure, and the status stays as it was.
   virtual morva::HRESULT Play() = 0;
-  // Stops and sets the clock back to 0. MORVA_E_NOT_OPEN without a movie.
+  // Stops, sets the clock back to 0 and rewinds: the movie is as Open leaves
+  // it, and the next Play plays from the first frame and the first sound.
+  // Also in ERROR. MORVA_E_NOT_OPEN without a movie.
   virtual morva::HRESULT Stop() = 0;
   // Moves playback to `position`, read as `mode` says (MORVA_SEEK_TIME or
   // MORVA_SEEK_FRAME, clamped to the movie); keeps playing when it was
-  // playing. Returns S_OK whatever the seek did. After the end a seek
-  // leaves status ENDED until Play.
+  // playing. Returns S_OK whatever the seek did; a seek that cannot be done
+  // (by frame in a movie without video frames) changes nothing. After the
+  // end a seek leaves status ENDED until Play; in ERROR a seek returns the
+  // movie to the status it had before the failure.
   virtual morva::HRESULT Seek(std::int64_t position, std::int32_t mode) = 0;
   // Non-zero pauses (status PAUSED), zero resumes a paused movie (PLAYING)
   // and is ignored otherwise. MORVA_E_NOT_OPEN without a movie.

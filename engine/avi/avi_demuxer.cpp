@@ -119,7 +119,7 @@ HRESULT CMorvaDemuxerAvi::ReadPayloadSize(int stream, const AviIndexEntry& entry
   *size = entry.size;
   if (!entry.ChecksHeader()) return S_OK;
   DWORD header[2] = {};
-  if (parser_.Reader()->Read(header, sizeof header) != static_cast<int>(sizeof header)) return E_FAIL;
+  if (parser_.Reader()->Read(header, sizeof header) != static_cast<int>(sizeof header)) return kReadFault;
   *size = header[1];
   return CheckChunkHeader(stream, n, header[0], header[1]);
 }
@@ -129,14 +129,15 @@ bool CMorvaDemuxerAvi::FitsInFile(LONGLONG offset, LONGLONG header, DWORD size) 
   return size <= INT_MAX && offset <= parser_.FileSize() - header - static_cast<LONGLONG>(size);
 }
 
-BYTE* CMorvaDemuxerAvi::ReadBlock(std::size_t bytes) {
+HRESULT CMorvaDemuxerAvi::ReadBlock(std::size_t bytes, BYTE** data) {
   auto* block = static_cast<BYTE*>(_aligned_malloc(bytes, kPacketAlignment));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) return E_OUTOFMEMORY;
   if (parser_.Reader()->Read(block, static_cast<int>(bytes)) != static_cast<int>(bytes)) {
     _aligned_free(block);
-    return nullptr;
+    return kReadFault;
   }
-  return block;
+  *data = block;
+  return S_OK;
 }
 
 // Where the header's size must equal the index's (every stream whose sizes
@@ -147,11 +148,13 @@ HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data,
   *size = entry.size;
   if (!FitsInFile(entry.offset, 8, entry.size)) return E_FAIL;
   auto* block = static_cast<BYTE*>(_aligned_malloc(entry.size, kPacketAlignment));
-  if (block == nullptr) return E_FAIL;
+  if (block == nullptr) return E_OUTOFMEMORY;
   DWORD header[2] = {};
-  if (!ReadHeaderAndPayload(header, block, entry.size) || FAILED(CheckChunkHeader(stream, n, header[0], header[1]))) {
+  HRESULT result = ReadHeaderAndPayload(header, block, entry.size);
+  if (SUCCEEDED(result)) result = CheckChunkHeader(stream, n, header[0], header[1]);
+  if (FAILED(result)) {
     _aligned_free(block);
-    return E_FAIL;
+    return result;
   }
   *data = block;
   return S_OK;
@@ -160,16 +163,18 @@ HRESULT CMorvaDemuxerAvi::ReadWholeChunk(int stream, std::size_t n, BYTE** data,
 // A split read puts the payload straight in its block. A host's reader
 // fills the chunk buffer instead, and the payload is copied from there (a
 // copy between two buffers costs less than moving it down within one).
-bool CMorvaDemuxerAvi::ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes) {
+HRESULT CMorvaDemuxerAvi::ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes) {
   const int total = kChunkHeaderBytes + static_cast<int>(bytes);
   IMorvaSplitFileReader* split = parser_.SplitReader();
-  if (split != nullptr) return split->ReadSplit(header, kChunkHeaderBytes, payload, static_cast<int>(bytes)) == total;
+  if (split != nullptr) {
+    return split->ReadSplit(header, kChunkHeaderBytes, payload, static_cast<int>(bytes)) == total ? S_OK : kReadFault;
+  }
   const auto wanted = static_cast<std::size_t>(total);
-  if (chunkBuffer_.size() < wanted && !chunkBuffer_.Allocate(wanted)) return false;
-  if (parser_.Reader()->Read(chunkBuffer_.data(), total) != total) return false;
+  if (chunkBuffer_.size() < wanted && !chunkBuffer_.Allocate(wanted)) return E_OUTOFMEMORY;
+  if (parser_.Reader()->Read(chunkBuffer_.data(), total) != total) return kReadFault;
   std::memcpy(header, chunkBuffer_.data(), kChunkHeaderBytes);
   std::memcpy(payload, chunkBuffer_.data() + kChunkHeaderBytes, bytes);
-  return true;
+  return S_OK;
 }
 
 HRESULT CMorvaDemuxerAvi::ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size) {
@@ -177,12 +182,35 @@ HRESULT CMorvaDemuxerAvi::ReadPayload(int stream, std::size_t n, BYTE** data, DW
   const AviIndexEntry& entry = record.index[n];
   const bool exactSizes = !record.Is(kAviAudio) || record.AudioFormat().nBlockAlign == 1;
   if (entry.ChecksHeader() && exactSizes && entry.size <= INT_MAX - 8) return ReadWholeChunk(stream, n, data, size);
-  if (FAILED(ReadPayloadSize(stream, entry, n, size))) return E_FAIL;
+  const HRESULT sized = ReadPayloadSize(stream, entry, n, size);
+  if (FAILED(sized)) return sized;
   // A payload larger than the rest of the file cannot be read; it is
   // refused before its block is allocated.
   if (!FitsInFile(entry.offset, entry.ChecksHeader() ? 8 : 0, *size)) return E_FAIL;
-  *data = ReadBlock(*size);
-  return *data != nullptr ? S_OK : E_FAIL;
+  return ReadBlock(*size, data);
+}
+
+HRESULT CMorvaDemuxerAvi::ReadChunk(int stream, std::size_t n, BYTE** data, DWORD* size) {
+  const LONGLONG offset = parser_.Stream(stream).index[n].offset;
+  if (offset != readerPosition_) parser_.Reader()->SetPosition(offset);
+  readerPosition_ = -1;
+  return ReadPayload(stream, n, data, size);
+}
+
+// A read that fails is made once more from the chunk's start. A chunk that
+// cannot be read either time is lost, as a damaged one is; a second such
+// chunk in a row means the reader has failed, and stays for the next call.
+HRESULT CMorvaDemuxerAvi::ReadEntry(int stream, std::size_t n, BYTE** data, DWORD* size) {
+  // An offset that no reader can seek to would leave the read where the
+  // last one ended.
+  if (parser_.Stream(stream).index[n].offset < 0) return E_FAIL;
+  HRESULT result = ReadChunk(stream, n, data, size);
+  if (result == kReadFault) result = ReadChunk(stream, n, data, size);
+  if (result != kReadFault) {
+    unreadableChunks_ = 0;
+    return result;
+  }
+  return ++unreadableChunks_ > 1 ? kReadFault : E_FAIL;
 }
 
 HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
@@ -196,15 +224,18 @@ HRESULT CMorvaDemuxerAvi::ReadPacket(MediaPacket* packet) {
   const AviStreamRecord& record = parser_.Stream(stream);
   const auto n = static_cast<std::size_t>(cursors_[stream]);
   const AviIndexEntry& entry = record.index[n];
-  // An offset that no reader can seek to would leave the read where the
-  // last one ended.
-  if (entry.offset < 0) return E_FAIL;
-  if (entry.offset != readerPosition_) parser_.Reader()->SetPosition(entry.offset);
-  readerPosition_ = -1;
   DWORD size = 0;
   BYTE* data = nullptr;
-  if (FAILED(ReadPayload(stream, n, &data, &size))) return E_FAIL;
-  readerPosition_ = entry.offset + (entry.ChecksHeader() ? 8 : 0) + static_cast<LONGLONG>(size);
+  const HRESULT read = ReadEntry(stream, n, &data, &size);
+  // The reader or the memory failed: the entry is tried again next time.
+  if (read == kReadFault || read == E_OUTOFMEMORY) return E_FAIL;
+  if (SUCCEEDED(read)) {
+    readerPosition_ = entry.offset + (entry.ChecksHeader() ? 8 : 0) + static_cast<LONGLONG>(size);
+  } else {
+    // A chunk that does not hold what the index says is the stream's lost
+    // packet: it comes without data, and the stream goes on after it.
+    size = 0;
+  }
 
   const bool last = n + 1 >= record.EntryCount();
   packet->stream = stream;
@@ -234,6 +265,7 @@ HRESULT CMorvaDemuxerAvi::Seek(LONGLONG position, BOOL byFrame) {
 HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
   for (LONG& cursor : cursors_) cursor = 0;
   readerPosition_ = -1;
+  unreadableChunks_ = 0;
   IMorvaVideoFileReader* reader = parser_.Reader();
   if (reader != nullptr) reader->SetPosition(0);
   if (time <= 0) return S_OK;
@@ -243,7 +275,7 @@ HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
   for (int s = 0; s < streams; ++s) {
     const AviStreamRecord& record = parser_.Stream(s);
     const LONG k = CMorvaParserAvi::FindKeyEntryAtTime(time, record);
-    const LONGLONG offset = k >= 0 ? record.index[static_cast<std::size_t>(k)].offset : reader->GetSize();
+    const LONGLONG offset = k >= 0 ? record.index[static_cast<std::size_t>(k)].offset : parser_.FileSize();
     if (!IsSingleChunkText(record) && static_cast<ULONGLONG>(offset) <= restart) restart = static_cast<ULONGLONG>(offset);
   }
   // A stream with no entry from the restart on replays from entry 0; the player drops what ends before the seek point.

@@ -29,23 +29,32 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   const CMorvaParserAvi& Parser() const { return parser_; }
 
  private:
+  // A read that came back short.
+  static constexpr HRESULT kReadFault = static_cast<HRESULT>(0x8007001Eu);
+
   int ChooseStream() const;
-  // Reads entry `n` of `stream` into a new block: E_FAIL, with nothing
-  // allocated, when its header or its size does not check out.
+  // Reads entry `n` of `stream` into a new block. With nothing allocated:
+  // E_FAIL when the chunk is damaged (its header, its size or where it lies
+  // does not check out), kReadFault when the reader fails for good.
+  HRESULT ReadEntry(int stream, std::size_t n, BYTE** data, DWORD* size);
+  // One try from the chunk's start.
+  HRESULT ReadChunk(int stream, std::size_t n, BYTE** data, DWORD* size);
+  // Reads entry `n` of `stream` into a new block: with nothing allocated,
+  // E_FAIL when its header or its size does not check out, kReadFault when
+  // fewer bytes arrive, E_OUTOFMEMORY.
   HRESULT ReadPayload(int stream, std::size_t n, BYTE** data, DWORD* size);
   // The chunk header and the payload of the index's size in one read.
   HRESULT ReadWholeChunk(int stream, std::size_t n, BYTE** data, DWORD* size);
   // One read of an 8-byte chunk header into `header` and `bytes` bytes of
-  // payload into `payload`; false when fewer arrive.
-  bool ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes);
+  // payload into `payload`; kReadFault when fewer arrive.
+  HRESULT ReadHeaderAndPayload(DWORD header[2], BYTE* payload, DWORD bytes);
   HRESULT ReadPayloadSize(int stream, const AviIndexEntry& entry, std::size_t n, DWORD* size);
   HRESULT CheckChunkHeader(int stream, std::size_t n, DWORD id, DWORD size) const;
   // Whether `size` bytes from `offset`, after a header of `header` bytes,
   // lie within the file.
   bool FitsInFile(LONGLONG offset, LONGLONG header, DWORD size) const;
-  // A new block of `bytes` filled from the reader's position; null when it
-  // cannot be had or filled.
-  BYTE* ReadBlock(std::size_t bytes);
+  // A new block of `bytes` filled from the reader's position.
+  HRESULT ReadBlock(std::size_t bytes, BYTE** data);
   HRESULT SeekToTime(LONGLONG time);
   // Where an entry after `n` would start: the next entry, or the end.
   static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
@@ -58,6 +67,8 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // Where the reader stands after the last packet read, -1 when unknown; a
   // packet that starts there needs no SetPosition.
   LONGLONG readerPosition_ = -1;
+  // Chunks in a row that could not be read.
+  int unreadableChunks_ = 0;
   // Without a split read: header and payload of the last chunk read whole;
   // as large as the largest such chunk.
   OwnedArray<BYTE> chunkBuffer_;

@@ -16,7 +16,7 @@ struct MediaPacket {
   LONGLONG start;    // 100-nanosecond units
   LONGLONG end;      // start of the stream's next entry, or of its end
   int size;
-  BYTE* data;        // 32-byte aligned, freed with _aligned_free
+  BYTE* data;        // 32-byte aligned, freed with _aligned_free; null for a lost chunk
   int key;
   int last;
   StreamContext* owner;  // set by the player
@@ -28,7 +28,10 @@ struct IMorvaDemuxer : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetInfo(VideoInfo* info) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMediaType(int stream, AM_MEDIA_TYPE* type) = 0;
   virtual int STDMETHODCALLTYPE GetStreamCount() = 0;
-  // S_OK, S_FALSE with stream -1 at the end, E_POINTER or E_FAIL.
+  // S_OK, S_FALSE with stream -1 at the end, E_POINTER, or E_FAIL when the
+  // reader or the memory failed (the same entry comes next time). A chunk
+  // that does not hold what the index says comes as its stream's packet
+  // without data (size 0).
   virtual HRESULT STDMETHODCALLTYPE ReadPacket(MediaPacket* packet) = 0;
   virtual HRESULT STDMETHODCALLTYPE Seek(LONGLONG position, BOOL byFrame) = 0;
   virtual LONGLONG STDMETHODCALLTYPE GetDuration(BOOL inFrames) = 0;

@@ -11,12 +11,6 @@ void FreeRequest(LONG command, UINT_PTR p1) {
 
 constexpr DWORD kIdleWaitMs = 10;
 
-// Commands that touch neither the decoders nor the stream contexts' life.
-bool RunsBesideADecoder(LONG command) {
-  return command == PLAYER_CMD_PLAY || command == PLAYER_CMD_STOP || command == PLAYER_CMD_SEEK ||
-         command == PLAYER_CMD_PAUSE;
-}
-
 }  // namespace
 
 CMorvaPlayer::CMorvaPlayer() {
@@ -53,22 +47,32 @@ HRESULT CMorvaPlayer::SendCommand(LONG command, UINT_PTR p1, UINT_PTR p2) {
     FreeRequest(command, p1);
     return E_FAIL;
   }
-  if (RunsBesideADecoder(command)) {
-    XAutoLock guard(&decoderCallLock_);
-    if (inDecoderCall_) return RunSentCommand(command, p1);
-  }
   return XThread::SendCommand(command, p1, p2);
 }
 
+// A posted open counts from the moment it is queued, under the same hold of
+// the player lock, so that the status never reads otherwise meanwhile.
 HRESULT CMorvaPlayer::PostCommand(LONG command, UINT_PTR p1, UINT_PTR p2) {
-  if (XThread::PostCommand(command, p1, p2)) return S_OK;
+  XAutoLock guard(this);
+  if (XThread::PostCommand(command, p1, p2)) {
+    if (command == PLAYER_CMD_OPEN) ++waitingOpens_;
+    return S_OK;
+  }
   FreeRequest(command, p1);
   return E_FAIL;
 }
 
+// A posted open no longer waits once it has run or was dropped.
+void CMorvaPlayer::EndPostedCommand(const XThreadCommand& command) {
+  FreeRequest(command.command, command.p1);
+  if (command.command != PLAYER_CMD_OPEN) return;
+  XAutoLock guard(this);
+  --waitingOpens_;
+}
+
 void CMorvaPlayer::FreePostedRequests() {
   XThreadCommand posted;
-  while (GetPostedCommand(&posted)) FreeRequest(posted.command, posted.p1);
+  while (GetPostedCommand(&posted)) EndPostedCommand(posted);
 }
 
 // ---- The worker loop ------------------------------------------------------
@@ -84,11 +88,9 @@ DWORD CMorvaPlayer::ThreadProc(UINT_PTR) {
     }
     if (!alive_) break;
     const int step = Step();
-    if (step < 0) {
-      SetStatus(MORVA_STATUS_ERROR);
-    } else {
-      wait = step == 0 ? 0 : kIdleWaitMs;
-    }
+    // A failed step is tried again only after the idle wait.
+    if (step < 0) FailStep();
+    wait = step == 0 ? 0 : kIdleWaitMs;
   }
   return 0;
 }
@@ -103,7 +105,7 @@ int CMorvaPlayer::ProcessCommands(DWORD milliseconds) {
   if (command.command >= PLAYER_CMD_OPEN && command.command <= PLAYER_CMD_CLOSE) {
     RunCommand(command.command, command.p1);
   }
-  FreeRequest(command.command, command.p1);
+  EndPostedCommand(command);
   return 0;
 }
 
@@ -114,6 +116,8 @@ HRESULT CMorvaPlayer::RunSentCommand(LONG command, UINT_PTR p1) {
     alive_ = FALSE;
     reply = S_OK;
   } else if (command >= PLAYER_CMD_OPEN && command <= PLAYER_CMD_CLOSE) {
+    // The posted opens still waiting would undo a close or a synchronous open.
+    if (command == PLAYER_CMD_CLOSE || command == PLAYER_CMD_OPEN) FreePostedRequests();
     reply = RunCommand(command, p1);
     // As for a posted seek, the host learns the outcome from the status and the frames.
     if (command == PLAYER_CMD_SEEK) reply = S_OK;
@@ -153,30 +157,61 @@ LONG CMorvaPlayer::Status() {
   return status_;
 }
 
+LONG CMorvaPlayer::ReportedStatus() const { return waitingOpens_ > 0 ? MORVA_STATUS_OPENING : status_; }
+
+// The status the failure replaced is kept for a seek that recovers.
+void CMorvaPlayer::FailStep() {
+  XAutoLock guard(this);
+  if (status_ != MORVA_STATUS_ERROR) statusBeforeError_ = status_;
+  status_ = MORVA_STATUS_ERROR;
+}
+
 bool CMorvaPlayer::IsOpenForPlayback() { return sound_ != nullptr && Status() >= MORVA_STATUS_STOPPED; }
 
 // ---- Commands -------------------------------------------------------------
 
+// An output that cannot start leaves the status as it was.
 HRESULT CMorvaPlayer::OnPlay() {
   if (!IsOpenForPlayback()) return MORVA_E_NOT_OPEN;
-  SetStatus(MORVA_STATUS_PLAYING);
-  return sound_->Start();
+  const HRESULT started = sound_->Start();
+  if (SUCCEEDED(started)) SetStatus(MORVA_STATUS_PLAYING);
+  return started;
 }
 
+// Leaves the movie as an open does: fresh decoders, every stream at its
+// start, the clock at 0.
 HRESULT CMorvaPlayer::OnStop() {
   if (sound_ == nullptr) return MORVA_E_NOT_OPEN;
+  const HRESULT stopped = sound_->Stop();
+  const HRESULT renewed = RenewDecoders();
+  SeekTo(0, MORVA_SEEK_TIME);
   SetStatus(MORVA_STATUS_STOPPED);
-  return sound_->Stop();
+  return FAILED(stopped) ? stopped : renewed;
 }
 
+// Each wrapper takes a fresh decoder component, as at the open.
+HRESULT CMorvaPlayer::RenewDecoders() {
+  HRESULT result = S_OK;
+  for (int i = 0; i < contextCount_; ++i) {
+    const HRESULT setup = contexts_[i]->SetupDecoder();
+    if (FAILED(setup)) result = setup;
+  }
+  return result;
+}
+
+// A seek that cannot be done is refused before the sound stops. A movie in
+// error takes a seek too, which returns it to the status the failure
+// replaced.
 HRESULT CMorvaPlayer::OnSeek(const SeekRequest* request) {
-  if (request == nullptr || !IsOpenForPlayback()) return MORVA_E_NOT_OPEN;
-  const LONG status = Status();
+  const bool failed = sound_ != nullptr && Status() == MORVA_STATUS_ERROR;
+  if (request == nullptr || (!IsOpenForPlayback() && !failed)) return MORVA_E_NOT_OPEN;
+  if (!CanSeek(request->mode)) return E_FAIL;
+  const LONG status = failed ? statusBeforeError_ : Status();
   sound_->Stop();
   const HRESULT result = SeekTo(request->position, request->mode);
-  if (FAILED(result)) return result;
   if (status == MORVA_STATUS_PLAYING) sound_->Start();
-  return S_OK;
+  if (SUCCEEDED(result) && failed) SetStatus(status);
+  return result;
 }
 
 HRESULT CMorvaPlayer::OnPause(BOOL pause) {
@@ -233,7 +268,7 @@ HRESULT CMorvaPlayer::OnClose() {
   for (int i = 0; i < contextCount; ++i) DeleteStreamContext(contexts[i]);
   delete[] contexts;
   // Their stream contexts are gone; nothing may point at them.
-  pending_.Clear();
+  FreePendingPackets();
   endOfData_ = FALSE;
   cursorRead_ = nullptr;
   cursorBytes_ = 0;

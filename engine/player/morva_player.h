@@ -3,9 +3,9 @@
 // the decode pipeline at a time. Queries and frame delivery run on host
 // threads under the player lock; the sound output pulls PCM on its own.
 //
-// Lock order: the decoder-call lock before the player lock; the player lock
-// before a stream lock and before the sound output's lock; the sound
-// output's lock before the audio stream's lock.
+// Lock order: the player lock before a stream lock, the sound output's
+// lock and the queue of posted commands; the sound output's lock before the
+// audio stream's lock; a stream's free-list lock last of all.
 #pragma once
 
 #include "core/video/color_converter_interface.h"
@@ -28,6 +28,9 @@ class CMorvaPlayer final : public IMorvaPlayer,
   static constexpr int kVideoDecodedLimit = 10;
   static constexpr int kAudioDecodedLimit = 100;
   static constexpr int kRaisedDecodedLimit = 30;
+  // What the pending packets may hold while reading goes past a stream's
+  // pending limit for a stream that has none pending.
+  static constexpr LONGLONG kPendingByteLimit = 32 << 20;
 
   CMorvaPlayer();
   ~CMorvaPlayer() override;
@@ -56,6 +59,8 @@ class CMorvaPlayer final : public IMorvaPlayer,
   // Runs a synchronous command, frees its request and returns its reply.
   HRESULT RunSentCommand(LONG command, UINT_PTR p1);
   HRESULT RunCommand(LONG command, UINT_PTR p1);
+  // Frees a posted command's request once it ran or was dropped.
+  void EndPostedCommand(const XThreadCommand& command);
 
   HRESULT OnOpen(const OpenRequest* request);
   HRESULT OnPlay();
@@ -63,8 +68,12 @@ class CMorvaPlayer final : public IMorvaPlayer,
   HRESULT OnSeek(const SeekRequest* request);
   HRESULT OnPause(BOOL pause);
   HRESULT OnClose();
+  HRESULT RenewDecoders();
   void SetStatus(LONG status);
   LONG Status();
+  // What GetStatus reports; the caller holds the player lock.
+  LONG ReportedStatus() const;
+  void FailStep();
   bool IsOpenForPlayback();
 
   HRESULT OpenStreams(int* videoIndex, int* audioIndex);
@@ -81,6 +90,11 @@ class CMorvaPlayer final : public IMorvaPlayer,
   StreamContext* FindStream(int stream) const;
   BOOL HasPacketRoom(const StreamContext* context) const;
   BOOL IsReadyToDecode() const;
+  bool MayRead() const;
+  bool MayDecode() const;
+  void EndIfPlayedOut();
+  bool SoundPlayedOut();
+  bool CanSeek(LONG mode) const;
   bool DecodedRoomFor(StreamContext* head);
   HRESULT SeekTo(LONGLONG position, LONG mode);
   void EmptyAudioCursor();
@@ -91,22 +105,18 @@ class CMorvaPlayer final : public IMorvaPlayer,
   HRESULT TakeFrameForRequest(BOOL skipLate, DecodedFrame** frame);
   HRESULT PrepareConverter(LONG hostFormat);
 
-  // While the worker is inside a decoder, a command that leaves the
-  // decoders alone runs on the thread that sends it instead of waiting
-  // for the decoder (a 1080p picture takes milliseconds); the lock keeps
-  // such a command and the worker's own work apart.
-  XCritSec decoderCallLock_;
-  bool inDecoderCall_ = false;
-  // Counts seeks, so that a decode a seek overtook is known.
-  unsigned seekCount_ = 0;
   IMorvaDemuxer* demuxer_ = nullptr;
   IMorvaVideoSound* sound_ = nullptr;
   BOOL alive_ = TRUE;
   LONG status_ = MORVA_STATUS_CLOSED;
+  LONG statusBeforeError_ = MORVA_STATUS_CLOSED;
+  // Posted opens accepted and not yet run or dropped (player lock).
+  int waitingOpens_ = 0;
   VideoInfo info_{};
   LONGLONG seekBase_ = 0;
   BOOL endOfData_ = FALSE;
   RecordList<MediaPacket> pending_;
+  LONGLONG pendingBytes_ = 0;
   StreamContext** contexts_ = nullptr;
   int contextCount_ = 0;
   int videoIndex_ = -1;

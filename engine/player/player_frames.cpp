@@ -55,15 +55,16 @@ StreamContext* CMorvaPlayer::VideoContext() const { return videoIndex_ >= 0 ? co
 HRESULT CMorvaPlayer::GetStatus(LONG* status) {
   if (status == nullptr) return E_POINTER;
   XAutoLock guard(this);
-  *status = status_;
+  *status = ReportedStatus();
   return S_OK;
 }
 
 HRESULT CMorvaPlayer::GetVideoInfo(VideoInfo* info) {
   if (info == nullptr) return E_POINTER;
   XAutoLock guard(this);
-  if (status_ == MORVA_STATUS_ERROR) return E_FAIL;
-  if (status_ == MORVA_STATUS_CLOSED || status_ == MORVA_STATUS_OPENING) {
+  const LONG status = ReportedStatus();
+  if (status == MORVA_STATUS_ERROR) return E_FAIL;
+  if (status == MORVA_STATUS_CLOSED || status == MORVA_STATUS_OPENING) {
     *info = VideoInfo{};
     return MORVA_E_NOT_OPEN;
   }

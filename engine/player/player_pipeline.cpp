@@ -32,6 +32,24 @@ BOOL CMorvaPlayer::HasPacketRoom(const StreamContext* context) const {
   return TRUE;
 }
 
+// A stream whose packets lie far behind another's in the file must not
+// hold up reading: while it has none pending, reading goes past the other
+// streams' limits until the pending packets hold kPendingByteLimit.
+bool CMorvaPlayer::MayRead() const {
+  if (endOfData_) return false;
+  if (HasPacketRoom(nullptr)) return true;
+  if (pendingBytes_ >= kPendingByteLimit) return false;
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->active && contexts_[i]->pendingCount < 1) return true;
+  }
+  return false;
+}
+
+// Decoding waits for every stream only while reading can bring their packets.
+bool CMorvaPlayer::MayDecode() const {
+  return !pending_.Empty() && (IsReadyToDecode() || !MayRead());
+}
+
 BOOL CMorvaPlayer::IsReadyToDecode() const {
   if (pending_.Empty()) return FALSE;
   for (int i = 0; i < contextCount_; ++i) {
@@ -63,6 +81,7 @@ HRESULT CMorvaPlayer::QueuePacket(MediaPacket* packet) {
     return E_OUTOFMEMORY;
   }
   ++context->pendingCount;
+  pendingBytes_ += packet->size;
   return S_OK;
 }
 
@@ -73,6 +92,7 @@ HRESULT CMorvaPlayer::TakeNextPacket(MediaPacket** slot) {
   MoveSampleRecord(slot, packet);
   StreamContext* context = packet->owner;
   --context->pendingCount;
+  pendingBytes_ -= packet->size;
   if (packet->last) context->active = FALSE;
   return S_OK;
 }
@@ -109,41 +129,29 @@ bool CMorvaPlayer::DecodedRoomFor(StreamContext* head) {
   return false;
 }
 
-// The decoder call is the one stretch in which the worker touches nothing
-// but the packet, the decoder and the stream's free list, so the commands
-// that leave those alone may run meanwhile (see SendCommand).
 int CMorvaPlayer::DecodePacket(StreamContext* context, const MediaPacket* packet, bool shown, BYTE** block) {
-  {
-    XAutoLock guard(&decoderCallLock_);
-    inDecoderCall_ = true;
-  }
-  int bytes = 0;
-  if (shown) {
-    int size = packet->size;
-    bytes = context->decoder->Decode(packet->data, &size, block);
-  } else {
+  if (!shown) {
     context->decoder->DecodeUnshown(packet->data, packet->size);
+    return 0;
   }
-  XAutoLock guard(&decoderCallLock_);
-  inDecoderCall_ = false;
-  return bytes;
+  int size = packet->size;
+  return context->decoder->Decode(packet->data, &size, block);
 }
 
 // A packet that ends before the seek point is decoded only for the
-// pictures after it. A seek taken during the decode leaves its block
-// behind, as it would have flushed it from the queue.
+// pictures after it.
 HRESULT CMorvaPlayer::DecodeHeadPacket() {
   MediaPacket* packet = nullptr;
   if (FAILED(TakeNextPacket(&packet))) return E_FAIL;
   StreamContext* context = packet->owner;
   const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
   HRESULT result = S_OK;
-  if (context->decoder != nullptr) {
-    const unsigned seeks = seekCount_;
+  // A packet without data is a chunk the file lost.
+  if (context->decoder != nullptr && packet->data != nullptr) {
     BYTE* block = nullptr;
     const int bytes = DecodePacket(context, packet, end > 0, &block);
-    if (block != nullptr && (bytes <= 0 || seeks != seekCount_)) {
-      context->FreeBlock(block, bytes > 0 ? bytes : 0);
+    if (block != nullptr && bytes <= 0) {
+      context->FreeBlock(block, 0);
     } else if (block != nullptr) {
       const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
       auto* frame = new (std::nothrow)
@@ -160,24 +168,35 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
   return result;
 }
 
+// Once nothing is left to read or decode, a stream whose queue is empty has
+// ended; the movie ends when every stream has and the sound has been heard.
+void CMorvaPlayer::EndIfPlayedOut() {
+  if (!pending_.Empty()) return;
+  for (int i = 0; i < contextCount_; ++i) contexts_[i]->EndIfDrained();
+  bool allEnded = true;
+  for (int i = 0; i < contextCount_ && allEnded; ++i) allEnded = contexts_[i]->Ended();
+  if (allEnded && SoundPlayedOut()) SetStatus(MORVA_STATUS_ENDED);
+}
+
+// The output's clock has passed the end of the last sound queued.
+bool CMorvaPlayer::SoundPlayedOut() {
+  if (audioIndex_ < 0 || sound_ == nullptr) return true;
+  LONGLONG clock = 0;
+  sound_->GetTime(&clock);
+  return clock >= contexts_[audioIndex_]->queuedEnd;
+}
+
 int CMorvaPlayer::Step() {
   if (demuxer_ == nullptr) return 1;
-  if (endOfData_) {
-    if (!IsReadyToDecode()) {
-      for (int i = 0; i < contextCount_; ++i) contexts_[i]->EndIfDrained();
-    }
-    bool allEnded = true;
-    for (int i = 0; i < contextCount_ && allEnded; ++i) allEnded = contexts_[i]->Ended();
-    if (allEnded) SetStatus(MORVA_STATUS_ENDED);
-  }
+  if (endOfData_) EndIfPlayedOut();
   bool read = false;
-  if (!endOfData_ && HasPacketRoom(nullptr)) {
+  if (MayRead()) {
     const HRESULT result = ReadOnePacket();
     if (FAILED(result)) return result;
     read = true;
   }
   const int idle = read ? 0 : 1;
-  if (!IsReadyToDecode()) return idle;
+  if (!MayDecode()) return idle;
   if (!DecodedRoomFor(pending_.Head()->record->owner)) return idle;
   const HRESULT decoded = DecodeHeadPacket();
   return FAILED(decoded) ? decoded : 0;
@@ -194,12 +213,16 @@ void CMorvaPlayer::EmptyAudioCursor() {
 void CMorvaPlayer::FreePendingPackets() {
   for (int i = 0; i < contextCount_; ++i) contexts_[i]->pendingCount = 0;
   pending_.Clear();
+  pendingBytes_ = 0;
+}
+
+bool CMorvaPlayer::CanSeek(LONG mode) const {
+  return mode != MORVA_SEEK_FRAME || (info_.frameCount >= 1 && info_.rate != 0);
 }
 
 HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
-  if (mode == MORVA_SEEK_FRAME && (info_.frameCount < 1 || info_.rate == 0)) return E_FAIL;
+  if (!CanSeek(mode)) return E_FAIL;
   endOfData_ = FALSE;
-  ++seekCount_;
   {
     XAutoLock guard(this);
     if (mode == MORVA_SEEK_TIME) {

@@ -68,7 +68,10 @@ HRESULT StreamContext::SetupDecoder() {
 
 HRESULT StreamContext::PushFrame(DecodedFrame* frame) {
   XAutoLock guard(&lock);
-  if (decoded.PushBack(frame)) return S_OK;
+  if (decoded.PushBack(frame)) {
+    queuedEnd = frame->end;
+    return S_OK;
+  }
   FreeFrame(frame);
   return E_OUTOFMEMORY;
 }
@@ -104,6 +107,7 @@ void StreamContext::Flush() {
   XAutoLock guard(&lock);
   FreeQueued();
   ended = FALSE;
+  queuedEnd = 0;
 }
 
 void StreamContext::EndIfDrained() {

@@ -39,7 +39,7 @@ struct StreamContext {
   // The start of the oldest block; false when the queue is empty.
   bool PeekStart(LONGLONG* start);
   bool Ended();
-  // Empties the queue and clears the end flag (a seek).
+  // Empties the queue and clears the end flag and the queued end (a seek).
   void Flush();
   // Sets the end flag when the queue is empty.
   void EndIfDrained();
@@ -59,6 +59,8 @@ struct StreamContext {
   RecordList<DecodedFrame> decoded;
   int decodedLimit = 0;
   BOOL ended = FALSE;
+  // The end of the last block queued since the seek (the worker's).
+  LONGLONG queuedEnd = 0;
   // The video wrapper's blocks (pictures of one exact size) come from here.
   BlockFreeList blocks;
   bool recyclesBlocks = false;

@@ -16,14 +16,17 @@ struct PlacedChunk {
   int number;
 };
 
-// Chunk rounds in file order: chunk n of every stream, then n + 1.
+// Chunk rounds in file order: run n of every stream, then n + 1.
 std::vector<PlacedChunk> Interleave(const std::vector<AviTestStream>& streams) {
   std::vector<PlacedChunk> order;
   std::size_t rounds = 0;
-  for (const auto& s : streams) rounds = std::max(rounds, s.chunks.size());
+  for (const auto& s : streams) rounds = std::max(rounds, (s.chunks.size() + s.run - 1) / s.run);
   for (std::size_t n = 0; n < rounds; ++n) {
     for (std::size_t s = 0; s < streams.size(); ++s) {
-      if (n < streams[s].chunks.size()) order.push_back({static_cast<int>(s), static_cast<int>(n)});
+      const std::size_t end = std::min((n + 1) * streams[s].run, streams[s].chunks.size());
+      for (std::size_t c = n * streams[s].run; c < end; ++c) {
+        order.push_back({static_cast<int>(s), static_cast<int>(c)});
+      }
     }
   }
   return order;

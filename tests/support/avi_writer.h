@@ -19,6 +19,7 @@ struct AviTestStream {
   std::string chunkId;  // e.g. "00dc"
   std::vector<std::string> chunks;
   std::vector<bool> keys;  // per chunk; missing ones are key chunks
+  std::size_t run = 1;     // chunks of this stream in a row before the next stream's
 };
 
 enum class AviTestIdx1 { kRelative, kAbsolute, kNone };

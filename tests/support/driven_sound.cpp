@@ -5,7 +5,10 @@ ULONG DrivenSound::AddRef() { return static_cast<ULONG>(++references_); }
 // Tests own the object; the count only shows who holds it.
 ULONG DrivenSound::Release() { return static_cast<ULONG>(--references_); }
 
-void DrivenSound::Record(std::string call) { calls_.push_back(std::move(call)); }
+void DrivenSound::Record(std::string call) {
+  calls_.push_back(std::move(call));
+  callThreads_.push_back(std::this_thread::get_id());
+}
 
 HRESULT DrivenSound::Open(int channels, int samplesPerSecond, IMorvaVideoSoundCB* callback) {
   std::lock_guard guard(lock_);
@@ -27,6 +30,7 @@ HRESULT DrivenSound::Close() {
 HRESULT DrivenSound::Start() {
   std::lock_guard guard(lock_);
   Record("Start");
+  if (failStart_) return E_FAIL;
   started_ = true;
   return S_OK;
 }
@@ -78,9 +82,19 @@ void DrivenSound::FailOpen(bool fail, HRESULT result) {
   openFailure_ = result;
 }
 
+void DrivenSound::FailStart(bool fail) {
+  std::lock_guard guard(lock_);
+  failStart_ = fail;
+}
+
 std::vector<std::string> DrivenSound::Calls() {
   std::lock_guard guard(lock_);
   return calls_;
+}
+
+std::vector<std::thread::id> DrivenSound::CallThreads() {
+  std::lock_guard guard(lock_);
+  return callThreads_;
 }
 
 int DrivenSound::Channels() {

@@ -1,11 +1,13 @@
 // A host sound output whose clock the test drives. It pulls PCM through
 // the player's callback only when the test asks, holding its own lock as a
-// real output's thread does, and records every call made on it.
+// real output's thread does, and records every call made on it with the
+// calling thread.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/morvavid.h"
@@ -30,7 +32,11 @@ class DrivenSound final : public IMorvaVideoSound {
   std::vector<BYTE> Pull(int frames);
   // Open then fails with `result`.
   void FailOpen(bool fail, HRESULT result = E_FAIL);
+  // Start then fails with E_FAIL and starts nothing.
+  void FailStart(bool fail);
   std::vector<std::string> Calls();
+  // The thread of each call in Calls().
+  std::vector<std::thread::id> CallThreads();
   int Channels();
   LONG References() const { return references_.load(); }
 
@@ -43,7 +49,9 @@ class DrivenSound final : public IMorvaVideoSound {
   int channels_ = 0;
   bool started_ = false;
   bool failOpen_ = false;
+  bool failStart_ = false;
   HRESULT openFailure_ = E_FAIL;
   LONGLONG clock_ = 0;
   std::vector<std::string> calls_;
+  std::vector<std::thread::id> callThreads_;
 };

@@ -78,22 +78,31 @@ TEST(AviDemuxerTest, ALoneTextChunkComesFirstAndAgainAfterEverySeek) {
   EXPECT_EQ(StreamsOf(two.ReadAll()), (std::vector<int>{0, 1, 0, 1}));
 }
 
-TEST(AviDemuxerTest, AChunkOfAnotherStreamFailsAndIsNotSkipped) {
+// The chunk is its stream's lost packet: it comes without data, with its
+// entry's times, and the stream goes on with the next entry.
+TEST(AviDemuxerTest, AChunkOfAnotherStreamIsLostAndSkipped) {
   AviTestFile file = WriteTestAvi({TestVideo(2), TestAudio({400})});
   file.bytes.replace(static_cast<std::size_t>(file.chunkPositions[0][0]), 2, "01");
   for (const bool split : kReaderKinds) {
     SCOPED_TRACE(ReaderKind(split));
     DemuxerHarness h(file.bytes, split);
     ASSERT_EQ(h.Open(), S_OK);
-    for (int i = 0; i < 2; ++i) {
-      ReadPacketResult r = h.Read();
-      EXPECT_EQ(r.result, E_FAIL);
-      EXPECT_EQ(r.packet.data, nullptr);
-    }
+    ReadPacketResult r = h.Read();
+    EXPECT_EQ(r.result, S_OK);
+    EXPECT_EQ(r.packet.stream, 0);
+    EXPECT_EQ(r.packet.entry, 0);
+    EXPECT_EQ(r.packet.data, nullptr);
+    EXPECT_EQ(r.packet.size, 0);
+    EXPECT_LT(r.packet.start, r.packet.end);
+    const std::vector<PacketCopy> rest = h.ReadAll();
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].stream, 1);
+    EXPECT_EQ(rest[1].stream, 0);
+    EXPECT_EQ(rest[1].entry, 1);
   }
 }
 
-TEST(AviDemuxerTest, DamagedChunksFailTheirPacket) {
+TEST(AviDemuxerTest, DamagedChunksAreLostPackets) {
   struct Case {
     const char* what;
     std::size_t at;
@@ -111,10 +120,11 @@ TEST(AviDemuxerTest, DamagedChunksFailTheirPacket) {
       DemuxerHarness h(bytes, split);
       ASSERT_EQ(h.Open(), S_OK);
       ReadPacketResult r = h.Read();
-      EXPECT_EQ(r.result, E_FAIL);
-      // The packet is filled only once its chunk header has passed.
-      const MediaPacket cleared{};
-      EXPECT_EQ(std::memcmp(&r.packet, &cleared, sizeof(cleared)), 0);
+      EXPECT_EQ(r.result, S_OK);
+      EXPECT_EQ(r.packet.stream, 1);
+      EXPECT_EQ(r.packet.data, nullptr);
+      EXPECT_EQ(r.packet.size, 0);
+      EXPECT_EQ(r.packet.last, 1);
     }
   }
 }
@@ -189,9 +199,9 @@ TEST(AviDemuxerTest, APacketIsOneReadOfItsChunkWhereTheIndexGivesTheSize) {
   }
 }
 
-// An idx1 size reaching past the end of the file: that packet fails without
-// a read past the end, and the packets before it are whole.
-TEST(AviDemuxerTest, AChunkReachingPastTheEndOfTheFileFailsWithoutReadingThere) {
+// An idx1 size reaching past the end of the file: that packet is lost
+// without a read past the end, and the packets before it are whole.
+TEST(AviDemuxerTest, AChunkReachingPastTheEndOfTheFileIsLostWithoutReadingThere) {
   AviTestFile file = WriteTestAvi({TestVideo(3, 100)});
   const std::size_t lastLength = file.bytes.find("idx1") + 8 + 2 * 16 + 12;
   file.bytes.replace(lastLength, 4, U32(static_cast<unsigned long>(file.bytes.size())));
@@ -200,15 +210,18 @@ TEST(AviDemuxerTest, AChunkReachingPastTheEndOfTheFileFailsWithoutReadingThere) 
     DemuxerHarness h(file.bytes, split);
     ASSERT_EQ(h.Open(), S_OK);
     HRESULT end = S_OK;
-    EXPECT_EQ(h.ReadAll(&end).size(), 2u);
-    EXPECT_EQ(end, E_FAIL);
+    const std::vector<PacketCopy> packets = h.ReadAll(&end);
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[1].data.size(), 100u);
+    EXPECT_TRUE(packets[2].data.empty());
+    EXPECT_EQ(end, S_FALSE);
     for (const auto& read : h.reader().reads) {
       EXPECT_LE(read.position + read.bytes, static_cast<long long>(file.bytes.size()));
     }
   }
 }
 
-TEST(AviDemuxerTest, APayloadBeyondTheEndOfTheFileFailsAndKeepsItsEntry) {
+TEST(AviDemuxerTest, APayloadBeyondTheEndOfTheFileIsLost) {
   AviTestFile file = WriteTestAvi({TestVideo(3)}, {.idx1 = AviTestIdx1::kNone, .superIndexes = true});
   // The standard index gives the last chunk a size reaching past the end.
   const std::size_t lastEntry = file.bytes.find("ix00") + 8 + 24 + 2 * 8;
@@ -216,9 +229,11 @@ TEST(AviDemuxerTest, APayloadBeyondTheEndOfTheFileFailsAndKeepsItsEntry) {
   DemuxerHarness h(file.bytes);
   ASSERT_EQ(h.Open(), S_OK);
   HRESULT end = S_OK;
-  EXPECT_EQ(h.ReadAll(&end).size(), 2u);
-  EXPECT_EQ(end, E_FAIL);
-  EXPECT_EQ(h.Read().result, E_FAIL);
+  const std::vector<PacketCopy> packets = h.ReadAll(&end);
+  ASSERT_EQ(packets.size(), 3u);
+  EXPECT_TRUE(packets[2].data.empty());
+  EXPECT_EQ(packets[2].last, 1);
+  EXPECT_EQ(end, S_FALSE);
 }
 
 TEST(AviDemuxerTest, SeekByTimeResumesAtTheEarliestKeyChunk) {

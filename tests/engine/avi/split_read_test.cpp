@@ -95,21 +95,27 @@ TEST(SplitReadTest, TheEncipheredReaderDeciphersBothPartsOfEverySplitRead) {
   for (const auto& read : h.reader().reads) EXPECT_EQ(read.parts, 2);
 }
 
-// A file that shrinks after Open: the split read comes back short, and the
-// packet fails, empty, again on the next call.
-TEST(SplitReadTest, AShortSplitReadFailsThePacketAndKeepsItsEntry) {
+// A file that shrinks after Open: the split read comes back short and is
+// made once more; the chunk is then lost. The next chunk cannot be read
+// either: the reader has failed, and each call fails, empty, on that entry.
+TEST(SplitReadTest, AShortSplitReadIsMadeAgainThenTheChunkIsLostAndTheNextOneFails) {
   const AviTestFile file = WholeChunkFile();
   BuiltInReaderDemuxer d(file.bytes);
   ASSERT_EQ(d.Open(), S_OK);
   const auto cut = static_cast<off_t>(file.chunkPositions[0][0] + 8 + 100);
   ASSERT_EQ(truncate(d.path().c_str(), cut), 0);
+  ReadPacketResult lost = ReadOnePacket(d.demuxer());
+  EXPECT_EQ(lost.result, S_OK);
+  EXPECT_EQ(lost.packet.entry, 0);
+  EXPECT_EQ(lost.packet.data, nullptr);
+  EXPECT_EQ(d.reader().splitReads, 2);
   for (int i = 0; i < 2; ++i) {
     ReadPacketResult r = ReadOnePacket(d.demuxer());
     EXPECT_EQ(r.result, E_FAIL);
     const MediaPacket cleared{};
     EXPECT_EQ(std::memcmp(&r.packet, &cleared, sizeof(cleared)), 0);
   }
-  EXPECT_EQ(d.reader().splitReads, 2);
+  EXPECT_EQ(d.reader().splitReads, 6);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The commands a host waits for while a picture decodes: those that leave
-// the decoders alone are taken at once, a close waits for the decode.
+// The commands a host sends while a picture decodes wait for it.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -42,42 +42,62 @@ class GateWatchdog {
   std::thread thread_;
 };
 
-TEST_F(PlayerTest, SeekPauseAndPlayAreTakenWhileAPictureDecodesAndTheOvertakenPictureIsDropped) {
+// Every command waits for the decode in flight, so that the host's objects
+// are called from the worker alone; a seek then drops the picture.
+TEST_F(PlayerTest, CommandsWaitForThePictureInFlight) {
+  struct Case {
+    const char* name;
+    std::function<void(IMorvaVideo2*)> command;
+    LONG status;
+  };
+  const Case cases[] = {
+      {"pause", [](IMorvaVideo2* object) { object->Pause(TRUE); }, MORVA_STATUS_PAUSED},
+      {"play", [](IMorvaVideo2* object) { object->Play(); }, MORVA_STATUS_PLAYING},
+      {"stop", [](IMorvaVideo2* object) { object->Stop(); }, MORVA_STATUS_STOPPED},
+      {"seek", [](IMorvaVideo2* object) { object->Seek(2 * kFrameTime, MORVA_SEEK_TIME); }, MORVA_STATUS_STOPPED},
+      {"close", [](IMorvaVideo2* object) { object->Close(); }, MORVA_STATUS_CLOSED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearScript();
+    ResetFakes();
+    ScriptGatedMovie(&script_);
+    ShutDecodeGate();
+    ASSERT_EQ(OpenScript(), S_OK);
+    ASSERT_TRUE(DecodeHeldAtGate());
+    GateWatchdog watchdog;
+    std::atomic<bool> done{false};
+    std::thread commander([&] {
+      c.command(object_);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done);
+    OpenDecodeGate();
+    commander.join();
+    EXPECT_EQ(Status(), c.status);
+    ASSERT_EQ(object_->Close(), S_OK);
+  }
+}
+
+TEST_F(PlayerTest, ASeekAfterThePictureInFlightDropsIt) {
   ScriptGatedMovie(&script_);
   ShutDecodeGate();
   ASSERT_EQ(OpenScript(), S_OK);
   ASSERT_TRUE(DecodeHeldAtGate());
   {
     GateWatchdog watchdog;
-    EXPECT_EQ(object_->Pause(TRUE), S_OK);
-    EXPECT_EQ(Status(), MORVA_STATUS_PAUSED);
-    EXPECT_EQ(object_->Play(), S_OK);
-    EXPECT_EQ(object_->Seek(2 * kFrameTime, MORVA_SEEK_TIME), S_OK);
-    EXPECT_EQ(DemuxerSeeks().size(), 2u);  // the open's and this one
-    EXPECT_TRUE(DecodeHeldAtGate()) << "a command waited for the decode";
+    std::thread seeker([&] { object_->Seek(2 * kFrameTime, MORVA_SEEK_TIME); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    OpenDecodeGate();
+    seeker.join();
   }
+  ASSERT_EQ(object_->Play(), S_OK);
   // Entry 1's picture, decoded from before the seek, is not shown.
   std::vector<BYTE> pixels;
   const FrameRequest request = TakeFrameAt(0, &pixels);
   EXPECT_EQ(request.frameNumber, 2);
   EXPECT_EQ(pixels[0], 3);
-}
-
-TEST_F(PlayerTest, ACloseWaitsForThePictureInFlight) {
-  ScriptGatedMovie(&script_);
-  ShutDecodeGate();
-  ASSERT_EQ(OpenScript(), S_OK);
-  ASSERT_TRUE(DecodeHeldAtGate());
-  std::atomic<bool> closed{false};
-  std::thread closer([&] {
-    object_->Close();
-    closed = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(closed);
-  OpenDecodeGate();
-  closer.join();
-  EXPECT_EQ(Status(), MORVA_STATUS_CLOSED);
 }
 
 }  // namespace

@@ -7,12 +7,18 @@
 
 #include "engine/player/morva_player.h"
 
+// The request of an open of the scripted movie, as the command carries it.
+inline UINT_PTR NewOpenRequest(IMorvaVideoFileReader* reader, IMorvaVideoSound* sound) {
+  auto* request = new OpenRequest{};
+  request->path[0] = u'm';
+  request->hostReader = reader;
+  request->hostSound = sound;
+  return reinterpret_cast<UINT_PTR>(request);
+}
+
 inline CMorvaPlayer* OpenDirectPlayer(IMorvaVideoSound* sound) {
   auto* player = new CMorvaPlayer;
   player->AddRef();
-  auto* request = new OpenRequest{};
-  request->path[0] = u'm';
-  request->hostSound = sound;
-  EXPECT_EQ(player->SendCommand(PLAYER_CMD_OPEN, reinterpret_cast<UINT_PTR>(request), 0), S_OK);
+  EXPECT_EQ(player->SendCommand(PLAYER_CMD_OPEN, NewOpenRequest(nullptr, sound), 0), S_OK);
   return player;
 }

@@ -21,17 +21,21 @@ void ScriptStreamsOneAfterAnother(const std::string& kinds, DemuxerScript* scrip
   }
 }
 
-// While one stream's packets come first, nothing is decoded (the other has
-// none pending) and reading stops at the first stream's pending limit; a
-// stream alone stops decoding at its full queue, then reading at its
-// pending limit.
+// While one stream's packets come first, reading goes on past its pending
+// limit (the other has none pending) to the other's first packets, and
+// decoding then takes both in time order until the video queue is full,
+// with one packet of the other stream pending. A stream alone stops
+// decoding at its full queue, then reading at its pending limit.
 TEST_F(PlayerTest, ReadingStopsWhileAnyStreamHasItsLimitOfPacketsPending) {
   struct Case {
     const char* kinds;
     int reads;
     int decodes;
   };
-  const Case cases[] = {{"VA", 10, 0}, {"AV", 100, 0}, {"V", 20, 10}, {"A", 200, 100}};
+  const Case cases[] = {{"VA", kPacketsPerStream + 11, 20},
+                        {"AV", kPacketsPerStream + 11, 21},
+                        {"V", 20, 10},
+                        {"A", 200, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kinds);
     ClearScript();

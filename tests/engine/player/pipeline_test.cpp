@@ -71,9 +71,9 @@ TEST_F(PlayerTest, ThreeBlocksAfterASeekAreDroppedClampedAndTimedInUnitsOf256) {
   EXPECT_EQ(taken.time, 5000256);
 }
 
-// After the end every step sets the status to 5 again; a seek makes the
-// streams active, so playing after it holds.
-TEST_F(PlayerTest, TheEndStatusReturnsAfterStopAndPlayUntilASeek) {
+// After the end every step sets the status to 5 again, also after a pause;
+// a seek makes the streams active, so playing after it holds.
+TEST_F(PlayerTest, TheEndStatusReturnsAfterPauseAndPlayUntilASeek) {
   ScriptMovie(2, false);
   ASSERT_EQ(OpenScript(), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
@@ -81,7 +81,7 @@ TEST_F(PlayerTest, TheEndStatusReturnsAfterStopAndPlayUntilASeek) {
   TakeFrameAt(0, &pixels);
   TakeFrameAt(kFrameTime & ~255, &pixels);
   ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
-  ASSERT_EQ(object_->Stop(), S_OK);
+  ASSERT_EQ(object_->Pause(TRUE), S_OK);
   EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
   ASSERT_EQ(object_->Play(), S_OK);
   EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "direct_player.h"
 #include "engine/player/morva_player.h"
 #include "player_fixture.h"
 
@@ -188,6 +189,10 @@ TEST_F(PlayerTest, TheAudioFeedDeliversBlocksWholeAndInOrderThenSilence) {
   EXPECT_EQ(pcm[kFakeAudioFrameBytes], 2);
   EXPECT_EQ(pcm.back(), 2);
   EXPECT_FALSE(object_->IsNextFrame());
+  // The movie ends once the clock has passed the end of the last block.
+  sound_.SetClock((2000000 & ~255) - 1);
+  EXPECT_TRUE(SettlesAt([this] { return Status(); }, MORVA_STATUS_PLAYING));
+  sound_.SetClock(2000000 & ~255);
   ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
   const std::vector<BYTE> silence = sound_.Pull(1000);
   EXPECT_EQ(silence, std::vector<BYTE>(4000, 0));
@@ -229,11 +234,7 @@ TEST_F(PlayerTest, UnknownCommandCodesRunNothing) {
   EXPECT_EQ(player->SendCommand(-1, 0, 0), E_FAIL);
   EXPECT_EQ(player->PostCommand(PLAYER_CMD_QUIT, 0, 0), S_OK);
   EXPECT_EQ(player->PostCommand(42, 0, 0), S_OK);
-  auto* request = new OpenRequest{};
-  request->path[0] = u'm';
-  request->hostReader = &reader_;
-  request->hostSound = &sound_;
-  ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, reinterpret_cast<UINT_PTR>(request), 0), S_OK);
+  ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), S_OK);
   EXPECT_TRUE(WaitFor([&] {
     LONG status = 0;
     player->GetStatus(&status);
@@ -272,13 +273,7 @@ TEST_F(PlayerTest, TenPostedCommandsWaitTheEleventhIsRefusedAndReleaseDropsThem)
   SetDemuxerScript(script_);
   auto* player = new CMorvaPlayer;
   player->AddRef();
-  auto openRequest = [this] {
-    auto* request = new OpenRequest{};
-    request->path[0] = u'm';
-    request->hostReader = &reader_;
-    request->hostSound = &sound_;
-    return reinterpret_cast<UINT_PTR>(request);
-  };
+  auto openRequest = [this] { return NewOpenRequest(&reader_, &sound_); };
   ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), S_OK);
   WaitForHeldOpen();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), S_OK);

@@ -1,6 +1,7 @@
 // Seeking: the sound output is stopped before anything moves and started
 // again only when the movie was playing; a seek by frame that cannot be
-// made leaves the queues, the seek point and the file position alone.
+// made leaves the sound, the queues, the seek point and the file position
+// alone.
 #include <memory>
 
 #include "player_fixture.h"
@@ -34,6 +35,7 @@ TEST_F(PlayerTest, ASeekStopsTheSoundFirstAndRestartsItOnlyWhenPlaying) {
     LONGLONG nextFrame;
     LONGLONG nextTime;
   };
+  const std::vector<std::string> none;
   const std::vector<std::string> stop = {"Stop"};
   const std::vector<std::string> stopAndStart = {"Stop", "Start"};
   const LONGLONG secondStart = kFrameTime & ~255;
@@ -43,8 +45,8 @@ TEST_F(PlayerTest, ASeekStopsTheSoundFirstAndRestartsItOnlyWhenPlaying) {
       {"paused, by time", 25, 3, pause, MORVA_STATUS_PAUSED, MORVA_SEEK_TIME, stop, true, 2, 2 * kFrameTime},
       {"ended, by time", 25, 3, playToTheEnd, MORVA_STATUS_ENDED, MORVA_SEEK_TIME, stop, true, 2, 2 * kFrameTime},
       {"playing, by frame", 25, 3, play, MORVA_STATUS_PLAYING, MORVA_SEEK_FRAME, stopAndStart, true, 2, 2 * kFrameTime},
-      {"by frame at rate 0", 0, 3, play, MORVA_STATUS_PLAYING, MORVA_SEEK_FRAME, stop, false, 1, secondStart},
-      {"by frame without frames", 25, 0, play, MORVA_STATUS_PLAYING, MORVA_SEEK_FRAME, stop, false, 1, secondStart},
+      {"by frame at rate 0", 0, 3, play, MORVA_STATUS_PLAYING, MORVA_SEEK_FRAME, none, false, 1, secondStart},
+      {"by frame without frames", 25, 0, play, MORVA_STATUS_PLAYING, MORVA_SEEK_FRAME, none, false, 1, secondStart},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
