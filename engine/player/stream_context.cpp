@@ -104,6 +104,19 @@ void StreamContext::Flush() {
   XAutoLock guard(&lock);
   FreeQueued();
   ended = FALSE;
+  restart_ = true;
+}
+
+bool StreamContext::TakeRestart() {
+  XAutoLock guard(&lock);
+  const bool restart = restart_;
+  restart_ = false;
+  return restart;
+}
+
+bool StreamContext::RestartPending() {
+  XAutoLock guard(&lock);
+  return restart_;
 }
 
 void StreamContext::EndIfDrained() {

@@ -9,7 +9,8 @@
 // ".avi": mpeg1_mp2 (MPEG-1 video tagged MPG1 with MPEG layer II audio),
 // vp8_mp2, audio_only, video_only, mpeg1_mp3 (layer III audio),
 // mpeg2_video and mpeg1_bframes (video only, closed groups of 12 pictures
-// with B pictures).
+// with B pictures); mpeg1_open_groups (video only, 50 pictures in open
+// groups of 12 with B pictures).
 std::vector<std::string> AviFixtureNames();
 std::string AviFixturePath(const std::string& name);
 std::string ReadWholeFile(const std::string& path);
