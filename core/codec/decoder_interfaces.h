@@ -7,8 +7,14 @@
 struct IVideoDecoder_MPEG2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Init(const FrameSize* size) = 0;
   // S_OK with a picture, S_FALSE while more input is needed, or E_FAIL.
+  // Without data (null, 0): one picture still held back, or S_FALSE.
   virtual HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int size, VideoFrameDesc* frame) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  // By how many packets the picture a Decode hands out trails the packet
+  // that holds it, for packets of one whole picture each: the picture
+  // handed out for packet n belongs to the place of packet n - delay, in
+  // display order. Draining with calls without data hands out the last.
+  virtual int STDMETHODCALLTYPE PictureDelay() = 0;
 
  protected:
   ~IVideoDecoder_MPEG2() = default;

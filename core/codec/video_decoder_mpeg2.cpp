@@ -5,8 +5,6 @@
 namespace {
 
 constexpr int kPictureRowAlignment = 16;
-// MPEG-1 sequence headers carry 12-bit sizes.
-constexpr int kMaxPictureSide = 4095;
 
 VideoColorFormat PictureFormatFor(int pixelFormat) {
   switch (pixelFormat) {
@@ -33,15 +31,13 @@ void* CreateVideoDecoder_MPEG2(DWORD version) {
   return MakeCoreComponent<CVideoDecoder_MPEG2, IVideoDecoder_MPEG2>(version);
 }
 
+// The kit decoder refuses sizes MPEG-1 cannot have (more than 4,095 a
+// side), closing the instance an earlier Init made.
 HRESULT CVideoDecoder_MPEG2::Init(const FrameSize* size) {
   if (size == nullptr) return E_FAIL;
   // A new size needs a new output picture.
   picture_.ReleaseImage();
   pictureFormat_ = CORE_PIXFMT_NONE;
-  if (size->width > kMaxPictureSide || size->height > kMaxPictureSide) {
-    decoder_.Close();
-    return E_FAIL;
-  }
   VideoDecoderParams params;
   params.width = size->width;
   params.height = size->height;

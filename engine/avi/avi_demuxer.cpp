@@ -5,12 +5,17 @@
 
 #include "engine/avi/avi_fourcc.h"
 #include "engine/avi/avi_media_type.h"
+#include "kit/media/mpeg_video_syntax.h"
 #include "platform/memory.h"
 
 namespace {
 
 constexpr std::size_t kPacketAlignment = 32;
 constexpr int kChunkHeaderBytes = 8;
+
+bool IsMpegVideo(const AviStreamRecord& record) {
+  return record.Is(kAviVideo) && IsMpegVideoFourcc(record.VideoFormat().biCompression);
+}
 
 }  // namespace
 
@@ -278,6 +283,7 @@ HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
     const LONGLONG offset = k >= 0 ? record.index[static_cast<std::size_t>(k)].offset : parser_.FileSize();
     if (!IsSingleChunkText(record) && static_cast<ULONGLONG>(offset) <= restart) restart = static_cast<ULONGLONG>(offset);
   }
+  restart = std::min(restart, OpenGroupRestart(time));
   // A stream with no entry from the restart on replays from entry 0; the player drops what ends before the seek point.
   for (int s = 0; s < streams; ++s) {
     const AviStreamRecord& record = parser_.Stream(s);
@@ -289,6 +295,57 @@ HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
     }
   }
   return S_OK;
+}
+
+BYTE* CMorvaDemuxerAvi::ReadEntryCopy(int stream, std::size_t n, DWORD* size) {
+  const LONGLONG offset = parser_.Stream(stream).index[n].offset;
+  if (offset < 0) return nullptr;
+  readerPosition_ = -1;
+  parser_.Reader()->SetPosition(offset);
+  BYTE* data = nullptr;
+  if (FAILED(ReadPayload(stream, n, &data, size))) return nullptr;
+  return data;
+}
+
+// The picture shown in entry n's place comes out with packet n + 1 (the
+// MPEG-1 decoder holds each reference picture back until the next one).
+// When the entries from the key entry before n up to n + 1 hold B pictures
+// alone after a key picture that opens an open group, that picture is one
+// of the group's leading B pictures, which refer to the previous group's
+// last reference picture: decoding must start at the previous group's key
+// entry. (libavcodec skips such B pictures after a flush; in a closed group
+// they refer to their own key picture alone.) Reads a few chunks: the key
+// entry's and those after it up to the first that is not B pictures alone.
+ULONGLONG CMorvaDemuxerAvi::OpenGroupRestart(LONGLONG time) {
+  ULONGLONG restart = LLONG_MAX;
+  if (parser_.Reader() == nullptr) return restart;
+  const int streams = std::min(parser_.StreamCount(), kMaxStreams);
+  for (int s = 0; s < streams; ++s) {
+    const AviStreamRecord& record = parser_.Stream(s);
+    if (!IsMpegVideo(record) || record.EntryCount() < 2) continue;
+    const LONG target = CMorvaParserAvi::FindEntryAtTime(record, time);
+    const LONG key = CMorvaParserAvi::FindKeyEntryAtTime(time, record);
+    // The last picture comes from the drain: a reference picture.
+    if (key <= 0 || target < key || static_cast<std::size_t>(target) + 1 >= record.EntryCount()) continue;
+    bool leading = true;
+    for (auto n = static_cast<std::size_t>(key) + 1; leading && n <= static_cast<std::size_t>(target) + 1; ++n) {
+      DWORD size = 0;
+      BYTE* data = ReadEntryCopy(s, n, &size);
+      leading = data != nullptr && HoldsOnlyBPictures(data, size);
+      _aligned_free(data);
+    }
+    if (!leading) continue;
+    DWORD size = 0;
+    BYTE* data = ReadEntryCopy(s, static_cast<std::size_t>(key), &size);
+    const bool open = data != nullptr && OpensOpenGroup(data, size);
+    _aligned_free(data);
+    if (!open) continue;
+    LONG previous = key - 1;
+    while (previous > 0 && !record.index[static_cast<std::size_t>(previous)].IsKey()) --previous;
+    const LONGLONG offset = record.index[static_cast<std::size_t>(previous)].offset;
+    if (offset >= 0) restart = std::min(restart, static_cast<ULONGLONG>(offset));
+  }
+  return restart;
 }
 
 LONGLONG CMorvaDemuxerAvi::GetDuration(BOOL inFrames) {

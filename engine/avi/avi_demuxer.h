@@ -56,6 +56,14 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // A new block of `bytes` filled from the reader's position.
   HRESULT ReadBlock(std::size_t bytes, BYTE** data);
   HRESULT SeekToTime(LONGLONG time);
+  // Where the restart for `time` must lie at the latest so that MPEG-1
+  // video shows the right picture there; LLONG_MAX when the key entries
+  // do.
+  ULONGLONG OpenGroupRestart(LONGLONG time);
+  // The payload of entry `n` of `stream`, read from wherever the reader
+  // stands, in a new block (freed with _aligned_free); null when it cannot
+  // be read.
+  BYTE* ReadEntryCopy(int stream, std::size_t n, DWORD* size);
   // Where an entry after `n` would start: the next entry, or the end.
   static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
   static bool IsSingleChunkText(const AviStreamRecord& record);

@@ -23,3 +23,14 @@ inline int StreamNumberOfChunkId(DWORD id) {
   const int c1 = static_cast<int>((id >> 8) & 0xFF);
   return (c0 - 48) * 10 + (c1 - 48);
 }
+
+// "MPG1" and "MPEG" name the MPEG video codec in any letter case; ffmpeg
+// writes "mpg1".
+inline bool IsMpegVideoFourcc(DWORD fourcc) {
+  DWORD upper = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto letter = static_cast<BYTE>(fourcc >> shift);
+    upper |= static_cast<DWORD>(letter >= 'a' && letter <= 'z' ? letter - ('a' - 'A') : letter) << shift;
+  }
+  return upper == FOURCC_MPG1 || upper == FOURCC_MPEG;
+}

@@ -17,6 +17,9 @@ class CDecproc : public XUnknownObject<IMorvaDecproc> {
   int STDMETHODCALLTYPE Decode(const BYTE* data, int* size, BYTE** out) final { return DoDecode(data, size, out); }
   // Decodes and frees the block.
   void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) override;
+  // A picture for each packet, with nothing held back.
+  int STDMETHODCALLTYPE PictureDelay() override { return 0; }
+  void STDMETHODCALLTYPE Flush() override {}
 
  protected:
   virtual int DoDecode(const BYTE* data, int* size, BYTE** out) = 0;

@@ -84,6 +84,9 @@ class CMorvaPlayer final : public IMorvaPlayer,
   int Step();
   HRESULT ReadOnePacket();
   HRESULT DecodeHeadPacket();
+  bool LabelPicture(StreamContext* context, const MediaPacket& packet, PictureLabel* label);
+  HRESULT QueueBlock(StreamContext* context, int stream, const PictureLabel& label, BYTE* block, int bytes);
+  HRESULT DrainHeldPicture(StreamContext* context, const MediaPacket& last);
   int DecodePacket(StreamContext* context, const MediaPacket* packet, bool shown, BYTE** block);
   HRESULT QueuePacket(MediaPacket* packet);
   HRESULT TakeNextPacket(MediaPacket** slot);

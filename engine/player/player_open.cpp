@@ -2,6 +2,7 @@
 // wrapper per stream, and the sound output whose clock drives playback.
 #include <new>
 
+#include "engine/avi/avi_fourcc.h"
 #include "engine/base/com_references.h"
 #include "engine/base/media_type.h"
 #include "engine/player/audio_decproc.h"
@@ -24,16 +25,6 @@ IMorvaDecproc* NewVideoWrapper(BlockFreeList* blocks) {
   return wrapper;
 }
 
-// "MPG1" and "MPEG" name the codec in any letter case; ffmpeg writes "mpg1".
-bool IsMpeg1Fourcc(DWORD fourcc) {
-  DWORD upper = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const auto letter = static_cast<BYTE>(fourcc >> shift);
-    upper |= static_cast<DWORD>(letter >= 'a' && letter <= 'z' ? letter - ('a' - 'A') : letter) << shift;
-  }
-  return upper == FOURCC_MPG1 || upper == FOURCC_MPEG;
-}
-
 // A format block too short for the field read counts as not served. Video
 // wrappers take their blocks from `blocks`.
 WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
@@ -42,7 +33,7 @@ WrapperChoice ChooseWrapper(const AM_MEDIA_TYPE& type, BlockFreeList* blocks) {
     if (!ReadFormatBlock(type, &header)) return {nullptr, true, false};
     const DWORD fourcc = header.bmiHeader.biCompression;
     IMorvaDecproc* wrapper = nullptr;
-    if (IsMpeg1Fourcc(fourcc)) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
+    if (IsMpegVideoFourcc(fourcc)) wrapper = NewVideoWrapper<CVideoDecproc_MPEG1>(blocks);
     if (fourcc == FOURCC_VP80) wrapper = NewVideoWrapper<CVideoDecproc_VP80>(blocks);
     return {wrapper, true, false};
   }

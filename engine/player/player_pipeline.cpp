@@ -138,32 +138,92 @@ int CMorvaPlayer::DecodePacket(StreamContext* context, const MediaPacket* packet
   return context->decoder->Decode(packet->data, &size, block);
 }
 
-// A packet that ends before the seek point is decoded only for the
+// The entry, times and flags of the picture that decoding `packet` hands
+// out: the packet's own, or, for a wrapper whose pictures trail their
+// packets by one (MPEG-1), those of the stream's packet before it. With B
+// pictures too that is display order: decoded I0 P3 B1 B2 P6, packet P3
+// hands out I0, B1 B1, B2 B2, P6 P3. Every packet of the stream counts,
+// also one decoded unshown, left undecoded or lost. After a seek the
+// decoder first drops what it held back, and the first packet hands out
+// nothing to show: false then.
+bool CMorvaPlayer::LabelPicture(StreamContext* context, const MediaPacket& packet, PictureLabel* label) {
+  const PictureLabel own{packet.entry, packet.start, packet.end, packet.key, packet.last};
+  const bool restart = context->TakeRestart();
+  IMorvaDecproc* decoder = context->decoder;
+  if (decoder == nullptr || decoder->PictureDelay() == 0) {
+    *label = own;
+    return true;
+  }
+  if (restart) {
+    decoder->Flush();
+    context->hasPreviousLabel = false;
+  }
+  const bool labelled = context->hasPreviousLabel;
+  *label = context->previousLabel;
+  context->previousLabel = own;
+  context->hasPreviousLabel = true;
+  return labelled;
+}
+
+// A decoded block goes to its stream's queue with times relative to the
+// seek point, rounded down to a multiple of 256; one that ends at or
+// before the seek point is dropped, one that starts before it starts at 0.
+HRESULT CMorvaPlayer::QueueBlock(StreamContext* context, int stream, const PictureLabel& label, BYTE* block,
+                                 int bytes) {
+  const LONGLONG start = ClearLowBits(SaturatingDifference(label.start, seekBase_));
+  const LONGLONG end = ClearLowBits(SaturatingDifference(label.end, seekBase_));
+  if (end <= 0) {
+    context->FreeBlock(block, bytes);
+    return S_OK;
+  }
+  auto* frame = new (std::nothrow)
+      DecodedFrame{stream, label.entry, start < 0 ? 0 : start, end, bytes, block, label.key, label.last};
+  if (frame == nullptr) {
+    context->FreeBlock(block, bytes);
+    return E_OUTOFMEMORY;
+  }
+  return context->PushFrame(frame);
+}
+
+// After the stream's last packet, a wrapper that holds a picture back hands
+// it out, with the last packet's entry and times, before the stream counts
+// as ended. After a seek taken meanwhile the picture is the flush's.
+HRESULT CMorvaPlayer::DrainHeldPicture(StreamContext* context, const MediaPacket& last) {
+  IMorvaDecproc* decoder = context->decoder;
+  if (decoder == nullptr || decoder->PictureDelay() == 0 || context->RestartPending()) return S_OK;
+  int size = 0;
+  BYTE* block = nullptr;
+  const int bytes = decoder->Decode(nullptr, &size, &block);
+  if (block == nullptr) return S_OK;
+  if (bytes <= 0) {
+    context->FreeBlock(block, 0);
+    return S_OK;
+  }
+  const PictureLabel label{last.entry, last.start, last.end, last.key, last.last};
+  return QueueBlock(context, last.stream, label, block, bytes);
+}
+
+// A packet whose picture ends before the seek point is decoded only for the
 // pictures after it.
 HRESULT CMorvaPlayer::DecodeHeadPacket() {
   MediaPacket* packet = nullptr;
   if (FAILED(TakeNextPacket(&packet))) return E_FAIL;
   StreamContext* context = packet->owner;
-  const LONGLONG end = ClearLowBits(SaturatingDifference(packet->end, seekBase_));
+  PictureLabel label{};
+  const bool labelled = LabelPicture(context, *packet, &label);
+  const LONGLONG end = ClearLowBits(SaturatingDifference(label.end, seekBase_));
   HRESULT result = S_OK;
   // A packet without data is a chunk the file lost.
   if (context->decoder != nullptr && packet->data != nullptr) {
     BYTE* block = nullptr;
-    const int bytes = DecodePacket(context, packet, end > 0, &block);
+    const int bytes = DecodePacket(context, packet, labelled && end > 0, &block);
     if (block != nullptr && bytes <= 0) {
       context->FreeBlock(block, 0);
     } else if (block != nullptr) {
-      const LONGLONG start = ClearLowBits(SaturatingDifference(packet->start, seekBase_));
-      auto* frame = new (std::nothrow)
-          DecodedFrame{packet->stream, packet->entry, start < 0 ? 0 : start, end, bytes, block, packet->key, packet->last};
-      if (frame != nullptr) {
-        result = context->PushFrame(frame);
-      } else {
-        context->FreeBlock(block, bytes);
-        result = E_OUTOFMEMORY;
-      }
+      result = QueueBlock(context, packet->stream, label, block, bytes);
     }
   }
+  if (packet->last && SUCCEEDED(result)) result = DrainHeldPicture(context, *packet);
   DeleteSampleRecord(packet);
   return result;
 }

@@ -21,6 +21,15 @@ struct DecodedFrame {
   int last;  // 1 for the stream's last block
 };
 
+// The entry, times and flags a decoded block carries.
+struct PictureLabel {
+  LONGLONG entry;
+  LONGLONG start;
+  LONGLONG end;
+  int key;
+  int last;
+};
+
 struct StreamContext {
   StreamContext();
   ~StreamContext();
@@ -39,8 +48,13 @@ struct StreamContext {
   // The start of the oldest block; false when the queue is empty.
   bool PeekStart(LONGLONG* start);
   bool Ended();
-  // Empties the queue and clears the end flag and the queued end (a seek).
+  // Empties the queue and clears the end flag and the queued end (a seek);
+  // the decoder is to start afresh before its next packet (TakeRestart).
   void Flush();
+  // Whether a Flush came since the last call, which clears it.
+  bool TakeRestart();
+  // Whether a Flush came since the last TakeRestart.
+  bool RestartPending();
   // Sets the end flag when the queue is empty.
   void EndIfDrained();
   // Frees a block of this stream, to the free list when the stream's
@@ -64,10 +78,17 @@ struct StreamContext {
   // The video wrapper's blocks (pictures of one exact size) come from here.
   BlockFreeList blocks;
   bool recyclesBlocks = false;
+  // For a wrapper whose pictures trail their packets by one: the label of
+  // the stream's packet taken before, which the next picture carries
+  // (worker thread only); none right after a restart.
+  PictureLabel previousLabel{};
+  bool hasPreviousLabel = false;
 
  private:
   // The caller holds the lock, or is the context's last user.
   void FreeQueued();
+
+  bool restart_ = false;  // under the lock
 };
 
 void DeleteStreamContext(StreamContext* context);

@@ -98,3 +98,20 @@ void CVideoDecproc_MPEG1::DecodeUnshown(const BYTE* data, int size) {
   if (size > 0 && HoldsOnlyBPictures(data, static_cast<std::size_t>(size))) return;
   CVideoDecprocOver::DecodeUnshown(data, size);
 }
+
+int CVideoDecproc_MPEG1::PictureDelay() { return Component() != nullptr ? Component()->PictureDelay() : 0; }
+
+// Drained until the component holds nothing; its next packet starts afresh.
+// The number of calls is bounded by what the component holds.
+void CVideoDecproc_MPEG1::Flush() {
+  if (PictureDelay() <= 0) return;
+  while (Component()->Decode(nullptr, 0, &frame_) == S_OK) {
+  }
+}
+
+int CVideoDecproc_MPEG1::DoDecode(const BYTE* data, int* size, BYTE** out) {
+  const bool drains = data == nullptr && size != nullptr && *size == 0;
+  if (!drains) return CVideoDecprocOver::DoDecode(data, size, out);
+  if (out == nullptr || PictureDelay() <= 0 || Component()->Decode(nullptr, 0, &frame_) != S_OK) return 0;
+  return CopyPicture(out);
+}

@@ -43,6 +43,7 @@ class CVideoDecprocOver : public CVideoDecproc {
 
  protected:
   int DoDecode(const BYTE* data, int* size, BYTE** out) override;
+  Decoder* Component() const { return component_; }
 
  private:
   Decoder* component_ = nullptr;
@@ -50,11 +51,18 @@ class CVideoDecprocOver : public CVideoDecproc {
 
 // MPEG-1 video ("MPG1", "MPEG"). Unshown B pictures are not decoded at all:
 // they are most of what a seek decodes between its key frame and the
-// picture it lands on.
+// picture it lands on. Its component's pictures trail their packets by its
+// PictureDelay; a call without data drains one, and Flush drains them all
+// (the next packet then starts a fresh decode).
 class CVideoDecproc_MPEG1 final
     : public CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2> {
  public:
   void STDMETHODCALLTYPE DecodeUnshown(const BYTE* data, int size) override;
+  int STDMETHODCALLTYPE PictureDelay() override;
+  void STDMETHODCALLTYPE Flush() override;
+
+ protected:
+  int DoDecode(const BYTE* data, int* size, BYTE** out) override;
 };
 
 // VP8 video ("VP80"). A frame that shows no picture leaves the description

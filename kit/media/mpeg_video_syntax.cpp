@@ -9,6 +9,7 @@ constexpr BYTE kExtensionCode = 0xB5;
 constexpr BYTE kSequenceExtensionId = 1;
 constexpr BYTE kPictureStartCode = 0x00;
 constexpr BYTE kGroupStartCode = 0xB8;
+constexpr BYTE kSequenceEndCode = 0xB7;
 constexpr BYTE kFirstSliceCode = 0x01;
 constexpr BYTE kLastSliceCode = 0xAF;
 constexpr int kBPictureType = 3;
@@ -87,4 +88,29 @@ bool HoldsOnlyBPictures(const BYTE* data, std::size_t size) {
     pictureSeen = true;
   }
   return pictureSeen;
+}
+
+PieceStart ClassifyPieceStart(const BYTE* data, std::size_t size) {
+  std::size_t at = 0;
+  while (at < size && data[at] == 0) ++at;
+  if (at == size) return PieceStart::kStuffing;
+  // A prefix needs two zero bytes before its 1, and its code byte after it.
+  if (data[at] != 1 || at < 2 || at + 1 >= size) return PieceStart::kContinuation;
+  const BYTE code = data[at + 1];
+  const bool opens = code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode ||
+                     code == kSequenceEndCode;
+  return opens ? PieceStart::kPicture : PieceStart::kContinuation;
+}
+
+bool OpensOpenGroup(const BYTE* data, std::size_t size) {
+  for (std::size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
+    if (data[at + 3] != kGroupStartCode) continue;
+    // 25 bits of time code, then closed_gop and broken_link.
+    if (at + 7 >= size) return false;
+    const BYTE flags = data[at + 7];
+    const bool closed = (flags & 0x40) != 0;
+    const bool brokenLink = (flags & 0x20) != 0;
+    return !closed && !brokenLink;
+  }
+  return false;
 }

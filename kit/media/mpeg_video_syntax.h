@@ -37,3 +37,18 @@ void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int heigh
 // sequence header. No other picture refers to such pictures, so a decoder
 // may leave them out when they are not to be shown.
 bool HoldsOnlyBPictures(const BYTE* data, std::size_t size);
+
+// How data given in pieces begins: with zero bytes alone (stuffing, which
+// belongs to nothing), with a start code that opens a new coded picture (a
+// sequence header, a group header, a picture start code or a sequence end,
+// after any zero bytes), or with anything else, which continues a picture.
+enum class PieceStart { kStuffing, kPicture, kContinuation };
+PieceStart ClassifyPieceStart(const BYTE* data, std::size_t size);
+
+// True when the data's first group header (00 00 01 B8) opens an open group
+// (closed_gop 0) whose link is not broken: the B pictures that follow its
+// first picture in the data but come before it in display order refer to
+// the previous group's last reference picture. False without a group
+// header, for a closed group, or for a broken link (whose leading B
+// pictures cannot be decoded right at all).
+bool OpensOpenGroup(const BYTE* data, std::size_t size);

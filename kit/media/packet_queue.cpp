@@ -1,64 +1,73 @@
 #include "kit/media/packet_queue.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 PacketQueue::~PacketQueue() { Clear(); }
 
-AVBufferRef* PacketQueue::TakeBuffer(std::size_t bytes) {
-  if (pool_ == nullptr || poolBytes_ < bytes) {
-    av_buffer_pool_uninit(&pool_);
-    poolBytes_ = 0;
-    // Room to grow, so that slowly rising sizes seldom need a new pool,
-    // within what libavutil allocates at all.
-    const std::size_t pooled = std::max(bytes, std::min(bytes + bytes / 2, std::size_t{INT32_MAX}));
-    pool_ = av_buffer_pool_init(pooled, nullptr);
-    if (pool_ == nullptr) return nullptr;
-    poolBytes_ = pooled;
+bool PacketQueue::Push(const BYTE* data, std::size_t size, std::size_t zeros) {
+  if (packets_.size() >= kMaxPictures) return false;
+  const std::size_t used = size + zeros;
+  if (used > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return false;
+  AvPacketPtr packet;
+  if (!spare_.empty()) {
+    packet = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    packet.reset(av_packet_alloc());
   }
-  return av_buffer_pool_get(pool_);
-}
-
-bool PacketQueue::Push(const BYTE* data, int size, int zeros) {
-  if (count_ == kCapacity) return false;
-  AvPacketPtr& packet = packets_[(head_ + count_) % kCapacity];
-  if (!packet) packet.reset(av_packet_alloc());
   if (!packet) return false;
-  const std::size_t used = static_cast<std::size_t>(size) + static_cast<std::size_t>(zeros);
-  AVBufferRef* buffer = TakeBuffer(used + AV_INPUT_BUFFER_PADDING_SIZE);
-  if (buffer == nullptr) return false;
-  std::memcpy(buffer->data, data, static_cast<std::size_t>(size));
+  AVBufferRef* buffer = pool_.Get(used + AV_INPUT_BUFFER_PADDING_SIZE);
+  if (buffer == nullptr || queuedBytes_ + buffer->size > kMaxBytes) {
+    av_buffer_unref(&buffer);
+    Recycle(std::move(packet));
+    return false;
+  }
+  std::memcpy(buffer->data, data, size);
   // The stuffing and libavcodec's padding, which a pooled buffer does not
   // come with zeroed.
-  std::memset(buffer->data + size, 0, used - static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::memset(buffer->data + size, 0, zeros + AV_INPUT_BUFFER_PADDING_SIZE);
   packet->buf = buffer;
   packet->data = buffer->data;
-  packet->size = size + zeros;
-  ++count_;
+  packet->size = static_cast<int>(used);
+  queuedBytes_ += buffer->size;
+  packets_.push_back(std::move(packet));
   return true;
+}
+
+void PacketQueue::DropNewest(std::size_t count) {
+  for (; count != 0 && !packets_.empty(); --count) {
+    AvPacketPtr packet = std::move(packets_.back());
+    packets_.pop_back();
+    Recycle(std::move(packet));
+  }
 }
 
 bool PacketQueue::SendTo(AVCodecContext* context) {
   bool refused = false;
-  while (count_ != 0) {
-    const int sent = avcodec_send_packet(context, packets_[head_].get());
+  while (!packets_.empty()) {
+    const int sent = avcodec_send_packet(context, packets_.front().get());
     if (sent == AVERROR(EAGAIN)) break;
     refused = refused || sent < 0;
-    PopFront();
+    AvPacketPtr packet = std::move(packets_.front());
+    packets_.pop_front();
+    Recycle(std::move(packet));
   }
   return !refused;
 }
 
 void PacketQueue::Clear() {
-  while (count_ != 0) PopFront();
+  DropNewest(packets_.size());
+  spare_.clear();
   // Buffers libavcodec still holds free themselves when it lets go.
-  av_buffer_pool_uninit(&pool_);
-  poolBytes_ = 0;
+  pool_.Reset();
 }
 
-void PacketQueue::PopFront() {
-  av_packet_unref(packets_[head_].get());
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
+// A packet libavcodec took keeps no buffer of ours: send moved or copied
+// its reference.
+void PacketQueue::Recycle(AvPacketPtr packet) {
+  if (packet->buf != nullptr) queuedBytes_ -= static_cast<std::size_t>(packet->buf->size);
+  av_packet_unref(packet.get());
+  spare_.push_back(std::move(packet));
 }

@@ -5,12 +5,17 @@
 // Each buffer is laid out from libavcodec's aligned dimensions
 // (avcodec_align_dimensions2), its planes in the output picture's order:
 // every plane holds the rows and columns that libavcodec writes beyond the
-// visible picture, and starts on a 64-byte boundary. A picture of another
-// size or pixel format, or pitches too narrow for the aligned width or off
-// the alignment MPEG-1 reconstruction stores at, gets libavcodec's own
-// buffer instead. The choice depends only on the picture's size and format,
-// so the pitches stay the same from picture to picture of one size, as
-// libavcodec needs.
+// visible picture, and starts on a boundary of at least 64 bytes (and of
+// what av_cpu_max_align asks). The planes therefore lie in one buffer with
+// gaps between them: the rows libavcodec decodes below the picture and the
+// rounding of each plane's start. The output's pitches are used only when
+// each is a multiple of the alignment avcodec_align_dimensions2 asks for
+// its plane (its linesize_align, 64 on an x86-64 build with AVX-512) and
+// wide enough for the aligned width, as the get_buffer2 contract demands;
+// a picture of another size or pixel format, or pitches that do not meet
+// those, gets libavcodec's own buffer instead (and the caller copies). The
+// choice depends only on the picture's size and format, so the pitches
+// stay the same from picture to picture of one size, as libavcodec needs.
 #pragma once
 
 #include <cstddef>
@@ -56,9 +61,9 @@ class PlanarPicturePool {
   // buffer needs, alignment slack included; 0 when libavcodec cannot
   // decode with the layout's pitches.
   std::size_t BytesFor(AVCodecContext& context, const AVFrame& frame, std::size_t offsets[3]) const;
-  bool EnsureBuffersOf(std::size_t bytes);
 
   PlanarLayout layout_;
-  AVBufferPool* pool_ = nullptr;
-  std::size_t poolBytes_ = 0;
+  // Zeroed, as libavcodec's own buffers are: a damaged stream can leave
+  // parts of a picture unwritten.
+  GrowingBufferPool buffers_{true, false};
 };

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 std::vector<std::string> AviFixtureNames() {
-  return {"mpeg1_mp2",  "vp8_mp2",     "audio_only",    "video_only",
-          "mpeg1_mp3",  "mpeg2_video", "mpeg1_bframes", "vp8_late_audio"};
+  return {"mpeg1_mp2",     "vp8_mp2",        "audio_only",       "video_only", "mpeg1_mp3",
+          "mpeg2_video",   "mpeg1_bframes",  "vp8_late_audio",   "mpeg1_open_groups"};
 }
 
 std::string AviFixturePath(const std::string& name) { return std::string(MORVA_AVI_FIXTURE_DIR) + "/" + name + ".avi"; }

@@ -10,7 +10,8 @@
 // vp8_mp2, audio_only, video_only, mpeg1_mp3 (layer III audio),
 // mpeg2_video and mpeg1_bframes (video only, closed groups of 12 pictures
 // with B pictures), vp8_late_audio (vp8_mp2 with its sound 0.6 s later in
-// the file).
+// the file), mpeg1_open_groups (video only, 50 pictures in open groups of 12
+// with B pictures).
 std::vector<std::string> AviFixtureNames();
 std::string AviFixturePath(const std::string& name);
 std::string ReadWholeFile(const std::string& path);

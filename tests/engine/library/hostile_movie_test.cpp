@@ -47,9 +47,9 @@ TEST_F(HostileMovieTest, PicturesDeclaringAnotherSizeAreDroppedAndTheRestPlays) 
   } cases[] = {
       // The picture after the refused key frame decodes on the one before.
       {"VP8 key frame of 16383 x 16383", OversizedVp8KeyFrameMovie(), {0, 2, 3, 4}},
-      // Decoding starts at the next sequence header; each MPEG-1 picture
-      // comes out one packet late.
-      {"MPEG-1 sequence of 4095 x 4095", Mpeg1SequenceSizeMismatchMovie(), {7}},
+      // Decoding starts at the next sequence header, picture 6; the last
+      // one, 7, is drained at the end.
+      {"MPEG-1 sequence of 4095 x 4095", Mpeg1SequenceSizeMismatchMovie(), {6, 7}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Open(c.movie), S_OK) << c.name;

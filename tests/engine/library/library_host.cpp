@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kit/dsp/color_rows.h"
 #include "support/avi_fixtures.h"
 
 LibraryHost::LibraryHost() {
@@ -46,4 +47,15 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 std::vector<unsigned char> ReferencePictures(const std::string& name) {
   std::ifstream file(std::string(MORVA_LIBRARY_REFERENCES) + "/" + name + ".yuv", std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<BYTE> ReferenceRgb(const unsigned char* yuv, int width, int height) {
+  std::vector<BYTE> rgb(static_cast<std::size_t>(width) * height * 4);
+  const unsigned char* u = yuv + width * height;
+  const unsigned char* v = u + (width / 2) * (height / 2);
+  for (int row = 0; row < height; ++row) {
+    YuvToArgbRow_C(yuv + row * width, u + (row / 2) * (width / 2), v + (row / 2) * (width / 2),
+                   rgb.data() + static_cast<std::size_t>(row) * width * 4, width);
+  }
+  return rgb;
 }

@@ -49,3 +49,6 @@ std::u16string Wide(const std::string& text);
 // ffmpeg's own decoding of a fixture's pictures, one yuv420p frame after
 // another.
 std::vector<unsigned char> ReferencePictures(const std::string& name);
+// The colour converter's scalar conversion of one yuv420p picture of even
+// size to RGB32.
+std::vector<BYTE> ReferenceRgb(const unsigned char* yuv, int width, int height);

@@ -6,7 +6,6 @@
 #include <map>
 #include <thread>
 
-#include "kit/dsp/color_rows.h"
 #include "library_host.h"
 #include "support/driven_sound.h"
 #include "support/host_file_reader.h"
@@ -19,18 +18,6 @@ constexpr int kWidth = 64;  // the fixtures' pictures, 25 of them
 constexpr int kHeight = 48;
 
 LONGLONG StartOf(LONGLONG entry) { return entry * kFrameTime & ~static_cast<LONGLONG>(255); }
-
-// The colour converter's scalar conversion of one yuv420p picture to RGB32.
-std::vector<BYTE> ReferenceRgb(const unsigned char* yuv) {
-  std::vector<BYTE> rgb(kWidth * kHeight * 4);
-  const unsigned char* u = yuv + kWidth * kHeight;
-  const unsigned char* v = u + (kWidth / 2) * (kHeight / 2);
-  for (int row = 0; row < kHeight; ++row) {
-    YuvToArgbRow_C(yuv + row * kWidth, u + (row / 2) * (kWidth / 2), v + (row / 2) * (kWidth / 2),
-                   rgb.data() + row * kWidth * 4, kWidth);
-  }
-  return rgb;
-}
 
 class LibraryTest : public ::testing::Test {
  protected:
@@ -141,8 +128,9 @@ TEST_F(LibraryTest, EachMovieKindOpensToItsStatusAndVideoInformation) {
   }
 }
 
-// Every picture the decoder hands out comes once, in order, with its
-// entry's time and number, and is ffmpeg's picture in the converter's RGB.
+// Every picture comes once, in order, with its entry's time and number
+// (the MPEG-1 decoder's last one too), and is ffmpeg's picture in the
+// converter's RGB.
 TEST_F(LibraryTest, PlayingToTheEndDeliversEveryPictureAsFfmpegDecodesIt) {
   for (const char* name : {"mpeg1_mp2", "vp8_mp2"}) {
     SCOPED_TRACE(name);
@@ -160,10 +148,11 @@ TEST_F(LibraryTest, PlayingToTheEndDeliversEveryPictureAsFfmpegDecodesIt) {
       EXPECT_EQ(request.frameNumber, entry);
       EXPECT_EQ(request.time, StartOf(entry));
       ASSERT_LT(delivered, reference.size() / pictureBytes);
-      EXPECT_EQ(pixels, ReferenceRgb(reference.data() + delivered * pictureBytes)) << "picture " << delivered;
+      EXPECT_EQ(pixels, ReferenceRgb(reference.data() + delivered * pictureBytes, kWidth, kHeight))
+          << "picture " << delivered;
       ++delivered;
     }
-    EXPECT_GE(delivered + 1, reference.size() / pictureBytes);
+    EXPECT_EQ(delivered, reference.size() / pictureBytes);
     EXPECT_TRUE(WaitFor([&] {
       PullAudioTo(pulledTime_ + 1000000);
       return Status() == MORVA_STATUS_ENDED;
@@ -203,9 +192,8 @@ TEST_F(LibraryTest, SeeksByTimeAndByFrameLandOnTheirFrames) {
 }
 
 // A seek into a group skips the B pictures before its frame; the picture it
-// lands on is still the one playing straight through shows for that frame.
-// (Not on a key frame: there the decoder first hands out the picture it
-// held from before the seek.)
+// lands on is still the one playing straight through shows for that frame,
+// on a key frame too (the decoder drops the picture it held from before).
 TEST_F(LibraryTest, ASeekIntoAGroupOfBPicturesLandsOnThePictureStraightPlayShows) {
   Create(nullptr, &sound_);
   ASSERT_EQ(Open("mpeg1_bframes"), S_OK);
@@ -214,9 +202,9 @@ TEST_F(LibraryTest, ASeekIntoAGroupOfBPicturesLandsOnThePictureStraightPlayShows
   FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
   std::map<LONGLONG, std::vector<BYTE>> straight;  // by frame number
   for (LONGLONG entry = -1; TakeNextFrame(&entry, &request);) straight[request.frameNumber] = pixels;
-  ASSERT_GE(straight.size(), 20u);
+  ASSERT_EQ(straight.size(), 25u);
 
-  for (const LONGLONG frame : {5, 8, 11, 16, 21}) {
+  for (const LONGLONG frame : {5, 8, 10, 11, 16, 20, 21, 0, 24}) {
     ASSERT_EQ(object_->Seek(frame, MORVA_SEEK_FRAME), S_OK);
     sound_.SetClock(0);
     ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << frame;
@@ -290,16 +278,16 @@ TEST_F(LibraryTest, FramesOfAnotherSizeAreRefusedAndConsumeNothing) {
   Create(nullptr, &sound_);
   ASSERT_EQ(Open("video_only"), S_OK);
   ASSERT_EQ(object_->Play(), S_OK);
-  // The MPEG-1 decoder holds one picture, so the first one comes out with
-  // the second packet and carries its time.
-  sound_.SetClock(kFrameTime);
+  // The first picture is due at 0 and carries frame number 0 (the MPEG-1
+  // decoder hands it out with the second packet).
+  sound_.SetClock(0);
   ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; }));
   std::vector<BYTE> pixels(kWidth * kHeight * 4);
   FrameRequest wrong{pixels.data(), 0, kWidth * 4, kWidth, kHeight + 2, MORVA_PIXFMT_RGB32, -1, -1};
   EXPECT_EQ(object_->GetFrame(&wrong, FALSE), E_FAIL);
   FrameRequest other{pixels.data(), 0, kWidth * 4, kWidth, kHeight, 2, -1, -1};
   EXPECT_EQ(object_->GetFrame(&other, FALSE), S_OK);  // nothing written for format 2
-  EXPECT_EQ(other.frameNumber, 1);
+  EXPECT_EQ(other.frameNumber, 0);
   EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0));
 }
 

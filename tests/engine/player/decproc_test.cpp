@@ -365,10 +365,8 @@ TEST_F(RealDecprocTest, VideoPacketsBecomeYv12BlocksTheFrameReaderCanSplit) {
     const std::vector<std::string> packets = StreamPackets(c.file, 0);
     ASSERT_EQ(packets.size(), 25u);
     int pictures = 0;
-    for (const std::string& packet : packets) {
-      Block block;
-      const int bytes = DecodeOne(wrapper, packet, &block);
-      if (bytes <= 0) continue;
+    int fromPackets = 0;
+    const auto check = [&](int bytes, const Block& block) {
       ++pictures;
       // How the frame delivery finds the planes again: luma pitch p from
       // the size alone, chroma pitch p / 2, h / 2 chroma rows (both even here).
@@ -377,11 +375,27 @@ TEST_F(RealDecprocTest, VideoPacketsBecomeYv12BlocksTheFrameReaderCanSplit) {
       EXPECT_GE(pitch, kFixtureWidth);
       EXPECT_EQ(pitch % 32, 0);
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 32, 0u);
+    };
+    for (const std::string& packet : packets) {
+      Block block;
+      const int bytes = DecodeOne(wrapper, packet, &block);
+      if (bytes > 0) check(bytes, block);
+    }
+    fromPackets = pictures;
+    // Calls without data drain what the decoder holds back.
+    for (;;) {
+      Block block;
+      const int bytes = DecodeBytes(wrapper, nullptr, 0, &block);
+      if (bytes <= 0) break;
+      check(bytes, block);
     }
     // libavcodec's MPEG-1 decoder shows a reference picture when the next
-    // one arrives, so the last stays held; VP8 shows each as it comes.
-    const int expected = !c.pictures ? 0 : c.fourcc == FOURCC_VP80 ? 25 : 24;
-    EXPECT_EQ(pictures, expected);
+    // one arrives, so the last comes out when drained; VP8 shows each as
+    // it comes.
+    const bool mpeg1 = c.fourcc != FOURCC_VP80;
+    EXPECT_EQ(wrapper->PictureDelay(), mpeg1 ? 1 : 0);
+    EXPECT_EQ(fromPackets, !c.pictures ? 0 : mpeg1 ? 24 : 25);
+    EXPECT_EQ(pictures, c.pictures ? 25 : 0);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "fake_components.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +24,7 @@ void LogDecode(const std::string& entry) {
   decodeOrder.push_back(entry);
 }
 CoreComponentTable fakeTable{};
+std::atomic<int> fakeMpegPictureDelay{0};
 
 std::mutex gateLock;
 std::condition_variable gateChanged;
@@ -59,7 +61,19 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     picture_.assign(static_cast<std::size_t>(pitch * size_.height + pitch * chroma), 0);
     return S_OK;
   }
+  // With a picture delay (MPEG only), as libavcodec's MPEG-1 decoder: each
+  // packet's picture comes out with the next packet, the last one with a
+  // call without data (logged "V-").
   HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int size, VideoFrameDesc* frame) override {
+    if (PictureDelay() == 0) return DecodeNow(data, size, frame);
+    if (data == nullptr) LogDecode("V-");
+    std::vector<BYTE> shown;
+    shown.swap(held_);
+    if (data != nullptr && size > 0) held_.assign(data, data + size);
+    if (shown.empty()) return ready_ ? S_FALSE : E_FAIL;
+    return DecodeNow(shown.data(), static_cast<int>(shown.size()), frame);
+  }
+  HRESULT DecodeNow(const BYTE* data, int size, VideoFrameDesc* frame) {
     ++fakeLog.decodeCalls;
     fakeLog.decodedLengths.push_back(size);
     if (!ready_ || data == nullptr || size <= 0) return E_FAIL;
@@ -90,10 +104,14 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
   HRESULT STDMETHODCALLTYPE Reset() override {
     ++fakeLog.resets;
     ready_ = false;
+    held_.clear();
     return S_OK;
   }
+  // The MPEG interface's (VP8's has none).
+  int STDMETHODCALLTYPE PictureDelay() { return kIsMpeg ? fakeMpegPictureDelay.load() : 0; }
 
  private:
+  std::vector<BYTE> held_;
   FrameSize size_{};
   bool ready_ = false;
   std::vector<BYTE> picture_;
@@ -198,8 +216,11 @@ bool DecodeHeldAtGate() {
 }
 
 FakeComponentLog& FakeLog() { return fakeLog; }
+void SetFakeMpegPictureDelay(int packets) { fakeMpegPictureDelay = packets; }
+
 void ResetFakes() {
   OpenDecodeGate();
+  fakeMpegPictureDelay = 0;
   fakeLog = FakeComponentLog{};
   std::lock_guard guard(orderLock);
   decodeOrder.clear();

@@ -22,6 +22,9 @@ struct FakeComponentLog {
 };
 
 FakeComponentLog& FakeLog();
+// The fake MPEG decoders hand each picture out `packets`
+// (0 or 1) packets late, as libavcodec's does (1); ResetFakes sets 0.
+void SetFakeMpegPictureDelay(int packets);
 // "V<first byte>" or "A<length>" for every packet a fake decoder was given,
 // in order; safe to read while the worker decodes.
 std::vector<std::string> FakeDecodeOrder();

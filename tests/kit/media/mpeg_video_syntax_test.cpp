@@ -151,3 +151,47 @@ TEST(MpegVideoSyntax, HoldsOnlyBPicturesTellsPicturesNoOtherOneNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MpegVideoSyntax, APieceStartsWithStuffingAPictureOrTheRestOfOne) {
+  const struct {
+    const char* name;
+    std::vector<BYTE> data;
+    PieceStart start;
+  } cases[] = {
+      {"a sequence header", Part(kSequence), PieceStart::kPicture},
+      {"a group header after zeros", Join({{0, 0, 0}, Part(kGroup)}), PieceStart::kPicture},
+      {"a picture", Part(kB), PieceStart::kPicture},
+      {"a sequence end", {0, 0, 1, 0xB7}, PieceStart::kPicture},
+      {"a slice", Part(kSlice), PieceStart::kContinuation},
+      {"an extension", Part(kDisplayExtension), PieceStart::kContinuation},
+      {"coded data", {0x12, 0, 0, 1, 0x00}, PieceStart::kContinuation},
+      {"a prefix cut before its code", {0, 0, 1}, PieceStart::kContinuation},
+      {"the end of a prefix", {0, 1, 0x00, 0x40}, PieceStart::kContinuation},
+      {"zeros", {0, 0, 0, 0}, PieceStart::kStuffing},
+      {"nothing", {}, PieceStart::kStuffing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClassifyPieceStart(c.data.data(), c.data.size()), c.start) << c.name;
+}
+
+TEST(MpegVideoSyntax, AnOpenGroupHasClosedGopAndBrokenLinkClear) {
+  // The byte after the time code's first 24 bits: its top bit ends the time
+  // code, then closed_gop (0x40) and broken_link (0x20).
+  const auto group = [](BYTE flags) { return std::vector<BYTE>{0, 0, 1, 0xB8, 0x00, 0x08, 0x00, flags}; };
+  const struct {
+    const char* name;
+    std::vector<BYTE> data;
+    bool open;
+  } cases[] = {
+      {"open", Join({Part(kSequence), group(0x80), Part(kI), Part(kSlice)}), true},
+      {"open, time code bit clear", Join({group(0x00), Part(kI)}), true},
+      {"closed", Join({Part(kSequence), group(0xC0), Part(kI)}), false},
+      {"broken link", Join({group(0xA0), Part(kI)}), false},
+      {"no group header", Join({Part(kSequence), Part(kI), Part(kSlice)}), false},
+      {"a group header cut before its flags", {0, 0, 1, 0xB8, 0x00, 0x08, 0x00}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpensOpenGroup(c.data.data(), c.data.size()), c.open) << c.name;
+}
+
+}  // namespace
