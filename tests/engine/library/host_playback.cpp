@@ -9,22 +9,9 @@ void HostPlaybackTest::Create(bool hostReader) {
   ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, hostReader ? &reader_ : nullptr, &sound_), S_OK);
 }
 
-void HostPlaybackTest::Release() {
-  if (object_ != nullptr) object_->Release();
-  object_ = nullptr;
-}
-
 HRESULT HostPlaybackTest::Open(const std::string& movie, BOOL async) {
   const std::u16string path = Wide(MoviePath(movie));
   return object_->Open(path.c_str(), async);
-}
-
-HRESULT HostPlaybackTest::OpenPath(const std::string& path) { return object_->Open(Wide(path).c_str(), FALSE); }
-
-LONG HostPlaybackTest::Status() {
-  LONG status = 99;
-  object_->GetStatus(&status);
-  return status;
 }
 
 bool HostPlaybackTest::Serve(Played* played, std::size_t frames, std::size_t pcmBytes) {

@@ -21,22 +21,16 @@ struct Played {
   std::vector<BYTE> pcm;         // the sound pulled, trailing silence left out
 };
 
-class HostPlaybackTest : public ::testing::Test {
+class HostPlaybackTest : public LibraryObjectTest {
  protected:
-  void SetUp() override { ASSERT_NE(host_.Factory(), nullptr); }
   void TearDown() override {
-    Release();
-    EXPECT_EQ(sound_.References(), 0);
+    LibraryObjectTest::TearDown();
     EXPECT_EQ(reader_.References(), 0);
   }
 
   // With the host's reader when `hostReader`, else the built-in one.
   void Create(bool hostReader = true);
-  void Release();
   HRESULT Open(const std::string& movie, BOOL async = FALSE);
-  // Opens a file by its full path.
-  HRESULT OpenPath(const std::string& path);
-  LONG Status();
   // Plays until `frames` frames were taken and `pcmBytes` bytes pulled, or
   // the movie has ended with nothing left to take; every frame is due.
   Played PlayFor(std::size_t frames, std::size_t pcmBytes);
@@ -48,10 +42,7 @@ class HostPlaybackTest : public ::testing::Test {
   // true when the pull brought nothing but silence (or was not made).
   bool Serve(Played* played, std::size_t frames, std::size_t pcmBytes);
 
-  LibraryHost host_;
-  DrivenSound sound_;
   HostFileReader reader_;
-  IMorvaVideo2* object_ = nullptr;
 };
 
 // Frame numbers from `first` to `last`.

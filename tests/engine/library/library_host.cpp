@@ -20,8 +20,13 @@ LibraryHost::~LibraryHost() {
 void LibraryObjectTest::SetUp() { ASSERT_NE(host_.Factory(), nullptr); }
 
 void LibraryObjectTest::TearDown() {
-  if (object_ != nullptr) object_->Release();
+  Release();
   EXPECT_EQ(sound_.References(), 0);
+}
+
+void LibraryObjectTest::Release() {
+  if (object_ != nullptr) object_->Release();
+  object_ = nullptr;
 }
 
 void LibraryObjectTest::Create(IMorvaVideoSound* sound) {

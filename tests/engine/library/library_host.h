@@ -34,6 +34,7 @@ class LibraryObjectTest : public ::testing::Test {
 
   // `sound` null: the library's own outputs.
   void Create(IMorvaVideoSound* sound);
+  void Release();
   // Waits for the open.
   HRESULT OpenPath(const std::string& path);
   LONG Status();
