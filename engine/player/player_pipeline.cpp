@@ -143,20 +143,14 @@ int CMorvaPlayer::DecodePacket(StreamContext* context, const MediaPacket* packet
 // packets by one (MPEG-1), those of the stream's packet before it. With B
 // pictures too that is display order: decoded I0 P3 B1 B2 P6, packet P3
 // hands out I0, B1 B1, B2 B2, P6 P3. Every packet of the stream counts,
-// also one decoded unshown, left undecoded or lost. After a seek the
-// decoder first drops what it held back, and the first packet hands out
-// nothing to show: false then.
+// also one decoded unshown, left undecoded or lost. The first packet after
+// a seek (which restarts the decoder) hands out nothing to show: false then.
 bool CMorvaPlayer::LabelPicture(StreamContext* context, const MediaPacket& packet, PictureLabel* label) {
   const PictureLabel own{packet.entry, packet.start, packet.end, packet.key, packet.last};
-  const bool restart = context->TakeRestart();
   IMorvaDecproc* decoder = context->decoder;
   if (decoder == nullptr || decoder->PictureDelay() == 0) {
     *label = own;
     return true;
-  }
-  if (restart) {
-    decoder->Flush();
-    context->hasPreviousLabel = false;
   }
   const bool labelled = context->hasPreviousLabel;
   *label = context->previousLabel;
@@ -187,10 +181,10 @@ HRESULT CMorvaPlayer::QueueBlock(StreamContext* context, int stream, const Pictu
 
 // After the stream's last packet, a wrapper that holds a picture back hands
 // it out, with the last packet's entry and times, before the stream counts
-// as ended. After a seek taken meanwhile the picture is the flush's.
+// as ended.
 HRESULT CMorvaPlayer::DrainHeldPicture(StreamContext* context, const MediaPacket& last) {
   IMorvaDecproc* decoder = context->decoder;
-  if (decoder == nullptr || decoder->PictureDelay() == 0 || context->RestartPending()) return S_OK;
+  if (decoder == nullptr || decoder->PictureDelay() == 0) return S_OK;
   int size = 0;
   BYTE* block = nullptr;
   const int bytes = decoder->Decode(nullptr, &size, &block);
@@ -298,6 +292,8 @@ HRESULT CMorvaPlayer::SeekTo(LONGLONG position, LONG mode) {
       contexts_[i]->active = TRUE;
     }
   }
+  // Nothing the decoders held before the seek may be shown after it.
+  for (int i = 0; i < contextCount_; ++i) contexts_[i]->RestartDecoder();
   FreePendingPackets();
   EmptyAudioCursor();
   return demuxer_->Seek(position, mode == MORVA_SEEK_FRAME ? TRUE : FALSE);

@@ -108,19 +108,11 @@ void StreamContext::Flush() {
   FreeQueued();
   ended = FALSE;
   queuedEnd = 0;
-  restart_ = true;
 }
 
-bool StreamContext::TakeRestart() {
-  XAutoLock guard(&lock);
-  const bool restart = restart_;
-  restart_ = false;
-  return restart;
-}
-
-bool StreamContext::RestartPending() {
-  XAutoLock guard(&lock);
-  return restart_;
+void StreamContext::RestartDecoder() {
+  if (decoder != nullptr) decoder->Flush();
+  hasPreviousLabel = false;
 }
 
 void StreamContext::EndIfDrained() {

@@ -48,13 +48,11 @@ struct StreamContext {
   // The start of the oldest block; false when the queue is empty.
   bool PeekStart(LONGLONG* start);
   bool Ended();
-  // Empties the queue and clears the end flag and the queued end (a seek);
-  // the decoder is to start afresh before its next packet (TakeRestart).
+  // Empties the queue and clears the end flag and the queued end (a seek).
   void Flush();
-  // Whether a Flush came since the last call, which clears it.
-  bool TakeRestart();
-  // Whether a Flush came since the last TakeRestart.
-  bool RestartPending();
+  // Drops what the decoder holds back, so that the next packet starts
+  // afresh and hands out nothing to show (a seek; worker thread only).
+  void RestartDecoder();
   // Sets the end flag when the queue is empty.
   void EndIfDrained();
   // Frees a block of this stream, to the free list when the stream's
@@ -87,8 +85,6 @@ struct StreamContext {
  private:
   // The caller holds the lock, or is the context's last user.
   void FreeQueued();
-
-  bool restart_ = false;  // under the lock
 };
 
 void DeleteStreamContext(StreamContext* context);
