@@ -298,13 +298,9 @@ HRESULT CMorvaDemuxerAvi::SeekToTime(LONGLONG time) {
 }
 
 BYTE* CMorvaDemuxerAvi::ReadEntryCopy(int stream, std::size_t n, DWORD* size) {
-  const LONGLONG offset = parser_.Stream(stream).index[n].offset;
-  if (offset < 0) return nullptr;
-  readerPosition_ = -1;
-  parser_.Reader()->SetPosition(offset);
+  if (parser_.Stream(stream).index[n].offset < 0) return nullptr;
   BYTE* data = nullptr;
-  if (FAILED(ReadPayload(stream, n, &data, size))) return nullptr;
-  return data;
+  return SUCCEEDED(ReadChunk(stream, n, &data, size)) ? data : nullptr;
 }
 
 // The picture shown in entry n's place comes out with packet n + 1 (the

@@ -60,9 +60,8 @@ class CMorvaDemuxerAvi final : public XUnknownObject<IMorvaDemuxer> {
   // video shows the right picture there; LLONG_MAX when the key entries
   // do.
   ULONGLONG OpenGroupRestart(LONGLONG time);
-  // The payload of entry `n` of `stream`, read from wherever the reader
-  // stands, in a new block (freed with _aligned_free); null when it cannot
-  // be read.
+  // The payload of entry `n` of `stream` in a new block (freed with
+  // _aligned_free); null when it cannot be read.
   BYTE* ReadEntryCopy(int stream, std::size_t n, DWORD* size);
   // Where an entry after `n` would start: the next entry, or the end.
   static ULONGLONG NextPosition(const AviStreamRecord& record, std::size_t n);
