@@ -11,11 +11,11 @@
 //
 // A YV12 picture's planes lie in one buffer, Y, V, U, with the promised
 // pitches (luma width rounded up to 32, chroma half of it), but not always
-// without gaps: decoded in place, each plane is
-// followed by the rows libavcodec decodes below the picture (the height
-// avcodec_align_dimensions2 pads it to), and the next one starts on a
-// 64-byte boundary, because libavcodec writes those rows and its SIMD code
-// loads and stores from each plane's start. Callers read each plane from
+// without gaps: decoded in place, each plane is followed by the rows
+// libavcodec decodes below the picture (the height avcodec_align_dimensions2
+// pads it to), and the next one starts on a 64-byte boundary, because
+// libavcodec writes those rows and its SIMD code loads and stores from each
+// plane's start. Callers read each plane from
 // its own address (the player's wrapper copies each on its own). Where
 // those pitches do not meet the alignment libavcodec asks for, libavcodec
 // decodes into buffers of its own and the picture is copied into ours,

@@ -48,35 +48,23 @@ ChromaPitches DestinationChromaPitches(const int* pitches) {
 
 ChromaPitches SourceChromaPitches(const int* pitches) { return {pitches[1], pitches[2] != 0 ? pitches[2] : pitches[1]}; }
 
-// The own routine between a one-buffer YUV format and the planes, and
-// whether it takes the chroma planes as V, U: the order YV12 stores them
-// in, and the byte order of YVYU against YUY2.
-template <class Fn>
-struct YuvRoutine {
-  std::atomic<Fn> ColorConverterRoutineTable::*routine;
+// The routines between a one-buffer YUV format and the planes, each way,
+// and whether they take the chroma planes as V, U: the order YV12 stores
+// them in, and the byte order of YVYU against YUY2.
+struct YuvRoutines {
+  std::atomic<YuvBufferToPlanesFn> ColorConverterRoutineTable::*toPlanes;
+  std::atomic<YuvPlanesToBufferFn> ColorConverterRoutineTable::*fromPlanes;
   bool vFirst;
 };
 
-std::optional<YuvRoutine<YuvBufferToPlanesFn>> BufferToPlanesRoutine(int format) {
+std::optional<YuvRoutines> YuvRoutinesOf(int format) {
   using Table = ColorConverterRoutineTable;
   switch (format) {
-    case CORE_PIXFMT_YV12: return YuvRoutine<YuvBufferToPlanesFn>{&Table::copyYuv420Planar, true};
-    case CORE_PIXFMT_I420: return YuvRoutine<YuvBufferToPlanesFn>{&Table::copyYuv420Planar, false};
-    case CORE_PIXFMT_YUY2: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertYuy2ToYuv420, false};
-    case CORE_PIXFMT_YVYU: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertYuy2ToYuv420, true};
-    case CORE_PIXFMT_UYVY: return YuvRoutine<YuvBufferToPlanesFn>{&Table::convertUyvyToYuv420, false};
-    default: return std::nullopt;
-  }
-}
-
-std::optional<YuvRoutine<YuvPlanesToBufferFn>> PlanesToBufferRoutine(int format) {
-  using Table = ColorConverterRoutineTable;
-  switch (format) {
-    case CORE_PIXFMT_YV12: return YuvRoutine<YuvPlanesToBufferFn>{&Table::packYuv420Planes, true};
-    case CORE_PIXFMT_I420: return YuvRoutine<YuvPlanesToBufferFn>{&Table::packYuv420Planes, false};
-    case CORE_PIXFMT_YUY2: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToYuy2, false};
-    case CORE_PIXFMT_YVYU: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToYuy2, true};
-    case CORE_PIXFMT_UYVY: return YuvRoutine<YuvPlanesToBufferFn>{&Table::convertYuv420ToUyvy, false};
+    case CORE_PIXFMT_YV12: return YuvRoutines{&Table::copyYuv420Planar, &Table::packYuv420Planes, true};
+    case CORE_PIXFMT_I420: return YuvRoutines{&Table::copyYuv420Planar, &Table::packYuv420Planes, false};
+    case CORE_PIXFMT_YUY2: return YuvRoutines{&Table::convertYuy2ToYuv420, &Table::convertYuv420ToYuy2, false};
+    case CORE_PIXFMT_YVYU: return YuvRoutines{&Table::convertYuy2ToYuv420, &Table::convertYuv420ToYuy2, true};
+    case CORE_PIXFMT_UYVY: return YuvRoutines{&Table::convertUyvyToYuv420, &Table::convertYuv420ToUyvy, false};
     default: return std::nullopt;
   }
 }
@@ -119,7 +107,6 @@ HRESULT CColorConverter::Reset() {
   return S_OK;
 }
 
-
 // The one-buffer YUV sources are read as rows without padding, so their
 // pitches are not used.
 void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,
@@ -127,9 +114,9 @@ void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, B
   BYTE* const y = dstPlanes[0];
   BYTE* const u = dstPlanes[1];
   BYTE* const v = dstPlanes[2];
-  if (const auto yuv = BufferToPlanesRoutine(srcFormat_)) {
+  if (const auto yuv = YuvRoutinesOf(srcFormat_)) {
     const ChromaPitches c = DestinationChromaPitches(dstPitches);
-    const YuvBufferToPlanesFn convert = (ColorConverterRoutines.*yuv->routine).load(kRelaxed);
+    const YuvBufferToPlanesFn convert = (ColorConverterRoutines.*yuv->toPlanes).load(kRelaxed);
     if (yuv->vFirst) {
       convert(y, v, u, srcPlanes[0], width_, height_, dstPitches[0], c.v, c.u);
     } else {
@@ -149,9 +136,9 @@ void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches,
   const BYTE* const u = srcPlanes[1];
   const BYTE* const v = srcPlanes[2];
   BYTE* const dst = dstPlanes[0];
-  if (const auto yuv = PlanesToBufferRoutine(dstFormat_)) {
+  if (const auto yuv = YuvRoutinesOf(dstFormat_)) {
     const ChromaPitches c = SourceChromaPitches(srcPitches);
-    const YuvPlanesToBufferFn convert = (ColorConverterRoutines.*yuv->routine).load(kRelaxed);
+    const YuvPlanesToBufferFn convert = (ColorConverterRoutines.*yuv->fromPlanes).load(kRelaxed);
     if (yuv->vFirst) {
       convert(dst, dstPitches[0], y, v, u, srcPitches[0], c.v, c.u, width_, height_);
     } else {
