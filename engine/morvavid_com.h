@@ -70,7 +70,11 @@ struct GUID {
   std::uint8_t Data4[8];
 };
 using IID = GUID;
+// Windows' guiddef.h makes REFIID a macro in C++; the library's own
+// declarations therefore spell the parameter out.
+#ifndef REFIID
 using REFIID = const IID&;
+#endif
 
 // Identifiers are equal when all their 16 bytes are.
 constexpr bool operator==(const GUID& a, const GUID& b) {
@@ -85,7 +89,7 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
 // null and returns E_NOINTERFACE (E_POINTER for a null `out`). AddRef and
 // Release return the new count; the object is destroyed when it reaches 0.
 struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
+  virtual HRESULT QueryInterface(const IID& iid, void** out) = 0;
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
 

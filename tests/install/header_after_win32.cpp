@@ -1,6 +1,6 @@
 // A host ported from Windows includes its port layer first: S_OK, E_FAIL,
-// SUCCEEDED, FAILED, TRUE and FALSE are macros there, HRESULT, BOOL, GUID and
-// IUnknown global types. The header still compiles, the macros and the
+// SUCCEEDED, FAILED, TRUE, FALSE and REFIID are macros there, HRESULT, BOOL,
+// GUID and IUnknown global types. The header still compiles, the macros and the
 // library's own names give the same values, and the library answers in
 // them.
 #include "win32_port_layer.h"
@@ -48,7 +48,7 @@ static_assert(sizeof(HRESULT) == sizeof(morva::HRESULT) && sizeof(ULONG) == size
 // and codes wherever the interface lets them in. It opens nothing.
 class RefusingReader final : public IMorvaVideoFileReader {
  public:
-  HRESULT QueryInterface(morva::REFIID, void** object) override {
+  HRESULT QueryInterface(const morva::IID&, void** object) override {
     *object = nullptr;
     return E_NOINTERFACE;
   }

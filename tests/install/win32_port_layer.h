@@ -31,7 +31,11 @@ struct GUID {
   unsigned char Data4[8];
 };
 typedef GUID IID;
-typedef const IID& REFIID;
+typedef GUID CLSID;
+// guiddef.h spells the references as macros in C++, not as typedefs.
+#define REFGUID const GUID &
+#define REFIID const IID &
+#define REFCLSID const IID &
 
 struct IUnknown {
   virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
