@@ -127,7 +127,8 @@ void CColorConverter::ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, B
   if (!IsRgbFormat(srcFormat_)) return;
   const RgbBuffer rgb = RgbRows(srcPlanes[0], srcPitches[0], srcFormat_, height_);
   const KitPlanes420<uint8_t> planes = {{y, u, v}, {dstPitches[0], dstPitches[1], dstPitches[2]}};
-  KitRgbToYuv420(rgb.first, rgb.stride, planes, width_, std::abs(height_), RgbFormat(srcFormat_));
+  KitRgbToYuv420(rgb.first, rgb.stride, planes, width_, std::abs(height_), RgbFormat(srcFormat_),
+                 KitOddChroma::kOwnSample);
 }
 
 void CColorConverter::ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,

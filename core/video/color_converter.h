@@ -16,10 +16,11 @@ class CColorConverter final : public CoreComponent<IColorConverter, IID_IColorCo
  private:
   using Direction = void (CColorConverter::*)(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes,
                                               const int* dstPitches) const;
+  // The planes of a picture of odd size are laid out as decoders lay them
+  // out: their chroma planes hold (width + 1)/2 x (height + 1)/2 samples,
+  // the last column and row having their own. Into planes every one of them
+  // is written; out of them into RGB every one is read.
   void ConvertToYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
-  // Into RGB, a source of odd size is read as decoders lay it out: its last
-  // column and row take their own chroma samples, so its chroma planes hold
-  // (width + 1)/2 x (height + 1)/2 samples.
   void ConvertFromYuv420(BYTE** srcPlanes, const int* srcPitches, BYTE** dstPlanes, const int* dstPitches) const;
 
   int width_ = 0;

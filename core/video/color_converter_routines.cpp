@@ -21,6 +21,28 @@ int OrderedRow(int index, int rows, bool flipped) { return flipped ? rows - 1 - 
 BYTE* At(BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(row) * pitch; }
 const BYTE* At(const BYTE* base, int row, int pitch) { return base + static_cast<ptrdiff_t>(row) * pitch; }
 
+constexpr BYTE kBlackLuma = 16;
+constexpr BYTE kNeutralChroma = 128;
+
+// The sample of an odd last column, which the one-buffer side does not hold.
+void RepeatIntoLastColumn(BYTE* row, int column, BYTE none) { row[column] = column > 0 ? row[column - 1] : none; }
+
+// A planar buffer holds width/2 x h/2 chroma samples; at an odd size the
+// plane's last column and row repeat the samples beside them.
+void CompleteChromaPlane(BYTE* plane, int pitch, int width, int rows) {
+  const int chromaRows = rows / 2;
+  if (width % 2 != 0) {
+    for (int r = 0; r < chromaRows; ++r) RepeatIntoLastColumn(At(plane, r, pitch), width / 2, kNeutralChroma);
+  }
+  if (rows % 2 == 0) return;
+  BYTE* last = At(plane, chromaRows, pitch);
+  if (chromaRows > 0) {
+    std::memcpy(last, At(plane, chromaRows - 1, pitch), (width + 1) / 2);
+  } else {
+    std::memset(last, kNeutralChroma, (width + 1) / 2);
+  }
+}
+
 void PackedToPlanes(const PackedOrder& order, BYTE* dstY, BYTE* dstU, BYTE* dstV, const BYTE* src, int width,
                     int height, int pitchY, int pitchU, int pitchV) {
   const int rows = std::abs(height);
@@ -36,6 +58,11 @@ void PackedToPlanes(const PackedOrder& order, BYTE* dstY, BYTE* dstU, BYTE* dstV
       y[2 * j + 1] = in[order.y1];
       u[j] = in[order.u];
       v[j] = in[order.v];
+    }
+    if (width % 2 != 0) {
+      RepeatIntoLastColumn(y, width - 1, kBlackLuma);
+      RepeatIntoLastColumn(u, pairs, kNeutralChroma);
+      RepeatIntoLastColumn(v, pairs, kNeutralChroma);
     }
   }
 }
@@ -72,6 +99,7 @@ void CopyYuv420Planar(BYTE* dstY, BYTE* dstA, BYTE* dstB, const BYTE* src, int w
     for (int r = 0; r < chromaRows; ++r, src += chromaWidth) {
       std::memcpy(At(plane, OrderedRow(r, chromaRows, flipped), pitch), src, chromaWidth);
     }
+    CompleteChromaPlane(plane, pitch, width, rows);
   }
 }
 

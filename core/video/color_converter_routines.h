@@ -5,8 +5,11 @@
 // negative height flips the one-buffer side; h = |height|. Every plane of the
 // three-plane side has its own pitch. Its chroma planes are sized for
 // (width + 1)/2 x (h + 1)/2 samples, and the routines stay inside them: they
-// touch width/2 columns, the planar buffers' h/2 chroma rows, and, on the
-// packed side, the chroma rows of the luma rows they sit beside.
+// read width/2 columns, the planar buffers' h/2 chroma rows, and, on the
+// packed side, the chroma rows of the luma rows they sit beside. Into planes
+// they write every sample: where the one-buffer side has none for an odd
+// last column or row, it repeats the one beside it, or is black where the
+// picture has none at all.
 #pragma once
 
 #include <atomic>

@@ -93,9 +93,24 @@ const uint8_t* WorkingPixels(const uint8_t* src, RgbRowFn unpack, uint8_t* scrat
   return scratch;
 }
 
-// Y of one or two rows and, for two, the chroma of their blocks.
+// The chroma of the block of an odd last column, from its one pixel in each
+// row: each stands in for the missing one beside it, so the block's sums
+// are twice those of the pixels it has.
+void LastColumnToUv(const uint8_t* top, const uint8_t* bottom, uint8_t* u, uint8_t* v) {
+  uint8_t topPair[8];
+  uint8_t bottomPair[8];
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(topPair + 4 * i, top, 4);
+    std::memcpy(bottomPair + 4 * i, bottom, 4);
+  }
+  selectedKernels.argbToUv(topPair, bottomPair, u, v, 2);
+}
+
+// Y of one or two rows and, where u is given, the chroma of their blocks; a
+// lone last row stands in for the missing row below it. With `lastColumn`
+// an odd last pixel gets its block's chroma too.
 void RgbRowsToYuv(const uint8_t* top, const uint8_t* bottom, uint8_t* yTop, uint8_t* yBottom, uint8_t* u, uint8_t* v,
-                  int width, KitRgbFormat format) {
+                  int width, KitRgbFormat format, bool lastColumn) {
   const RgbRowFn unpack = UnpackRow(format);
   const int bytes = KitRgbBytesPerPixel(format);
   alignas(32) uint8_t topScratch[4 * kChunk];
@@ -105,10 +120,17 @@ void RgbRowsToYuv(const uint8_t* top, const uint8_t* bottom, uint8_t* yTop, uint
     const ptrdiff_t offset = static_cast<ptrdiff_t>(x) * bytes;
     const uint8_t* topPixels = WorkingPixels(top + offset, unpack, topScratch, count);
     selectedKernels.argbToY(topPixels, yTop + x, count);
-    if (bottom == nullptr) continue;
-    const uint8_t* bottomPixels = WorkingPixels(bottom + offset, unpack, bottomScratch, count);
-    selectedKernels.argbToY(bottomPixels, yBottom + x, count);
+    const uint8_t* bottomPixels = topPixels;
+    if (bottom != nullptr) {
+      bottomPixels = WorkingPixels(bottom + offset, unpack, bottomScratch, count);
+      selectedKernels.argbToY(bottomPixels, yBottom + x, count);
+    }
+    if (u == nullptr) continue;
     selectedKernels.argbToUv(topPixels, bottomPixels, u + x / 2, v + x / 2, count);
+    // Only the last pass can be odd, as kChunk is even.
+    if (lastColumn && count % 2 != 0) {
+      LastColumnToUv(topPixels + 4 * (count - 1), bottomPixels + 4 * (count - 1), u + width / 2, v + width / 2);
+    }
   }
 }
 
@@ -131,7 +153,8 @@ int KitRgbBytesPerPixel(KitRgbFormat format) {
 
 void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdiff_t dstStride, int width, int height,
                     KitRgbFormat format, KitOddChroma oddChroma) {
-  if (width < 2 || height < 2) return;
+  if (width <= 0 || height <= 0) return;
+  if (oddChroma == KitOddChroma::kBesideBlock && (width < 2 || height < 2)) return;
   const int evenWidth = width & ~1;
   const int lastChromaRow = (oddChroma == KitOddChroma::kOwnSample ? height + 1 : height) / 2 - 1;
   for (int row = 0; row < height;) {
@@ -156,17 +179,19 @@ void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdif
 }
 
 void KitRgbToYuv420(const uint8_t* src, ptrdiff_t srcStride, const KitPlanes420<uint8_t>& dst, int width, int height,
-                    KitRgbFormat format) {
+                    KitRgbFormat format, KitOddChroma oddChroma) {
   if (width <= 0 || height <= 0) return;
+  const bool ownSample = oddChroma == KitOddChroma::kOwnSample;
   int row = 0;
   for (; row + 1 < height; row += 2) {
     RgbRowsToYuv(Row(src, srcStride, row), Row(src, srcStride, row + 1), Row(dst.plane[0], dst.stride[0], row),
                  Row(dst.plane[0], dst.stride[0], row + 1), Row(dst.plane[1], dst.stride[1], row / 2),
-                 Row(dst.plane[2], dst.stride[2], row / 2), width, format);
+                 Row(dst.plane[2], dst.stride[2], row / 2), width, format, ownSample);
   }
   if (row < height) {
-    RgbRowsToYuv(Row(src, srcStride, row), nullptr, Row(dst.plane[0], dst.stride[0], row), nullptr, nullptr, nullptr,
-                 width, format);
+    RgbRowsToYuv(Row(src, srcStride, row), nullptr, Row(dst.plane[0], dst.stride[0], row), nullptr,
+                 ownSample ? Row(dst.plane[1], dst.stride[1], row / 2) : nullptr,
+                 ownSample ? Row(dst.plane[2], dst.stride[2], row / 2) : nullptr, width, format, ownSample);
   }
 }
 

@@ -30,17 +30,19 @@ enum class KitOddChroma {
 };
 
 // Every pixel of width x height; each chroma sample serves its 2x2 block, and
-// an odd last column or row takes its chroma as `oddChroma` says. Pictures
-// narrower or shorter than 2 pixels are left as they are. RGB32 pixels get
-// 255 in their fourth byte; 5- and 6-bit components keep the top bits of the
-// 8-bit ones.
+// an odd last column or row takes its chroma as `oddChroma` says. With the
+// block beside it, pictures narrower or shorter than 2 pixels have no chroma
+// and are left as they are. RGB32 pixels get 255 in their fourth byte; 5- and
+// 6-bit components keep the top bits of the 8-bit ones.
 void KitYuv420ToRgb(const KitPlanes420<const uint8_t>& src, uint8_t* dst, ptrdiff_t dstStride, int width, int height,
                     KitRgbFormat format, KitOddChroma oddChroma = KitOddChroma::kBesideBlock);
 
-// Y for every pixel, Cb and Cr for each whole 2x2 block (width/2 x height/2);
-// 5- and 6-bit components are widened by shifting left.
+// Y for every pixel, Cb and Cr for each whole 2x2 block (width/2 x height/2)
+// and, with kOwnSample, for the blocks of an odd last column and row too,
+// from the pixels those blocks have; 5- and 6-bit components are widened by
+// shifting left.
 void KitRgbToYuv420(const uint8_t* src, ptrdiff_t srcStride, const KitPlanes420<uint8_t>& dst, int width, int height,
-                    KitRgbFormat format);
+                    KitRgbFormat format, KitOddChroma oddChroma = KitOddChroma::kBesideBlock);
 
 // Picks the row kernels for `level` (the caller caps it at what the
 // processor runs); the scalar ones are in place until the first call.

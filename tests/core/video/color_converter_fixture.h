@@ -10,6 +10,7 @@
 #include "core/video/color_converter.h"
 #include "core/video/color_converter_routines.h"
 #include "engine/base/com_references.h"
+#include "kit/dsp/dispatch.h"
 
 class ColorConverterTest : public ::testing::Test {
  protected:
@@ -61,6 +62,18 @@ struct Planes {
   BYTE* address[3] = {};
   int width, height;
 };
+
+// Runs `run` with the kernels of each CPU level this processor has, then
+// restores the dispatch.
+template <class Run>
+void ForEachCpuLevel(Run run) {
+  for (const KitCpuLevel level : {KitCpuLevel::Scalar, KitCpuLevel::SSE2, KitCpuLevel::AVX2}) {
+    if (static_cast<int>(level) > static_cast<int>(KitDetectCpuLevel())) continue;
+    KitSelectKernels(level);
+    run(level);
+  }
+  KitInitDispatch();
+}
 
 inline void FillRandom(std::vector<uint8_t>& bytes, unsigned seed) {
   std::mt19937 random(seed);

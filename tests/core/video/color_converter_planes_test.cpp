@@ -1,23 +1,22 @@
 // Every direction at every kernel level reads and writes each plane of the
 // three-plane side with its own pitch and stays inside planes of
-// (width + 1)/2 x (height + 1)/2 chroma samples: odd and even sizes, both
-// row orders, planes and one-buffer pictures of exactly their size.
+// (width + 1)/2 x (height + 1)/2 chroma samples, and into planes writes each
+// of those samples: odd and even sizes, both row orders, planes and
+// one-buffer pictures of exactly their size.
 #include <cstdlib>
 
 #include "color_converter_fixture.h"
-#include "kit/dsp/dispatch.h"
 
 namespace {
 
 constexpr int kFormats[] = {CORE_PIXFMT_YV12,   CORE_PIXFMT_YUY2,   CORE_PIXFMT_UYVY,  CORE_PIXFMT_I420,
                             CORE_PIXFMT_YVYU,   CORE_PIXFMT_RGB555, CORE_PIXFMT_RGB565, CORE_PIXFMT_RGB24,
                             CORE_PIXFMT_RGB32};
-constexpr KitCpuLevel kLevels[] = {KitCpuLevel::Scalar, KitCpuLevel::SSE2, KitCpuLevel::AVX2};
 
 struct Size {
   int width, height;
 };
-constexpr Size kSizes[] = {{15, 3}, {16, 3}, {15, 4}, {16, 4}, {17, 5}, {67, 5}, {64, 6}};
+constexpr Size kSizes[] = {{15, 3}, {16, 3}, {15, 4}, {16, 4}, {17, 5}, {67, 5}, {64, 6}, {1, 1}, {3, 1}};
 
 // Tight planes first: the other pitch sets must give the same samples.
 enum class PitchSet { Tight, WideLuma, AllApart };
@@ -87,12 +86,8 @@ void FillPlanes(Planes& planes) {
 
 class ColorConverterPlanesTest : public ColorConverterTest {
  protected:
-  void TearDown() override {
-    KitInitDispatch();
-    ColorConverterTest::TearDown();
-  }
-
-  PlaneSamples ToPlanes(int format, Size size, int height, PitchSet set) {
+  // The planes start out as `canary`: a sample left unwritten keeps it.
+  PlaneSamples ToPlanes(int format, Size size, int height, PitchSet set, uint8_t canary = 0x00) {
     std::vector<uint8_t> buffer(OneBufferBytes(format, size.width, size.height, true));
     FillRandom(buffer, 5);
     BYTE* bufferPlanes[1] = {buffer.data()};
@@ -100,9 +95,9 @@ class ColorConverterPlanesTest : public ColorConverterTest {
     int pitches[3];
     PitchesOf(set, size.width, pitches);
     Planes planes = Planes::Exact(size.width, size.height, pitches);
-    std::fill(planes.y.begin(), planes.y.end(), 0x5A);
-    std::fill(planes.u.begin(), planes.u.end(), 0x5A);
-    std::fill(planes.v.begin(), planes.v.end(), 0x5A);
+    std::fill(planes.y.begin(), planes.y.end(), canary);
+    std::fill(planes.u.begin(), planes.u.end(), canary);
+    std::fill(planes.v.begin(), planes.v.end(), canary);
     EXPECT_EQ(converter_->Init(format, size.width, height, CORE_PIXFMT_YUV420P), S_OK);
     EXPECT_EQ(converter_->Convert(bufferPlanes, bufferPitches, planes.Addresses(), planes.pitch), S_OK);
     return SamplesOf(planes);
@@ -123,22 +118,21 @@ class ColorConverterPlanesTest : public ColorConverterTest {
 };
 
 TEST_F(ColorConverterPlanesTest, EveryDirectionUsesEachPlanesPitchAndStaysInside) {
-  for (const KitCpuLevel level : kLevels) {
-    if (static_cast<int>(level) > static_cast<int>(KitDetectCpuLevel())) continue;
-    KitSelectKernels(level);
+  ForEachCpuLevel([&](KitCpuLevel level) {
     for (const int format : kFormats)
       for (const Size size : kSizes)
         for (const int height : {size.height, -size.height}) {
           SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.width << " x " << height << ", level "
                                           << static_cast<int>(level));
           const PlaneSamples tightPlanes = ToPlanes(format, size, height, PitchSet::Tight);
+          EXPECT_TRUE(ToPlanes(format, size, height, PitchSet::Tight, 0xFF) == tightPlanes) << "a sample not written";
           const std::vector<uint8_t> tightBuffer = FromPlanes(format, size, height, PitchSet::Tight);
           for (const PitchSet set : {PitchSet::WideLuma, PitchSet::AllApart}) {
             EXPECT_TRUE(ToPlanes(format, size, height, set) == tightPlanes) << "to planes, pitch set " << int(set);
             EXPECT_EQ(FromPlanes(format, size, height, set), tightBuffer) << "from planes, pitch set " << int(set);
           }
         }
-  }
+  });
 }
 
 }  // namespace

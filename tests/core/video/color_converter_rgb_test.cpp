@@ -1,6 +1,7 @@
 // The converter's RGB side: row order by the height's sign, pitches in
 // pixels, round trips.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "color_converter_fixture.h"
@@ -150,22 +151,74 @@ TEST_F(ColorConverterRgbTest, ChromaPlanesAreCbThenCr) {
   }
 }
 
-// Odd sizes on both sides; exact-size planes and buffers under the sanitizer:
-// into RGB the source holds (w + 1)/2 x (h + 1)/2 chroma samples, as decoders
-// lay out an odd-sized picture; out of RGB the planes get w/2 x h/2 of them.
-TEST_F(ColorConverterRgbTest, OddSizesStayInsideTheirPlanes) {
-  for (const int format : {6, 7, 8, 9}) {
-    const int bytes = format == 9 ? 4 : format == 8 ? 3 : 2;
-    for (const int height : {5, -5}) {
-      Planes source(7, 5, 3, 7, 4);
-      FillRandom(source.y, 21);
-      FillRandom(source.u, 22);
-      FillRandom(source.v, 23);
-      std::vector<uint8_t> rgb = ToRgb(source, height, format, 7, 7 * 5 * bytes);
-      Planes planes = RandomPlanes(7, 5);
-      FromRgb(rgb, height, format, 7, planes);
+// A picture of flat 2x2 blocks, each its own colour, in `format`, rows
+// `width` pixels apart, its top row first or, for `bottomUp`, last.
+std::vector<uint8_t> BlockPicture(int width, int height, bool bottomUp, int format, int bytes) {
+  std::vector<uint8_t> picture(static_cast<size_t>(width) * height * bytes);
+  std::mt19937 random(41);
+  std::vector<uint8_t> blocks(static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2) * 3);
+  for (uint8_t& component : blocks) component = static_cast<uint8_t>(40 + random() % 176);
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) {
+      const int pictureRow = bottomUp ? height - 1 - row : row;
+      const uint8_t* bgr = &blocks[3 * ((pictureRow / 2) * ((width + 1) / 2) + x / 2)];
+      uint8_t* pixel = &picture[static_cast<size_t>(row * width + x) * bytes];
+      if (bytes >= 3) {
+        std::copy_n(bgr, 3, pixel);
+        if (bytes == 4) pixel[3] = 255;
+        continue;
+      }
+      const int redShift = format == CORE_PIXFMT_RGB565 ? 11 : 10;
+      const int greenBits = format == CORE_PIXFMT_RGB565 ? 6 : 5;
+      const int word = (bgr[2] >> 3) << redShift | (bgr[1] >> (8 - greenBits)) << 5 | bgr[0] >> 3;
+      pixel[0] = static_cast<uint8_t>(word);
+      pixel[1] = static_cast<uint8_t>(word >> 8);
     }
-  }
+  return picture;
+}
+
+// Blue, green and red of a pixel, 5- and 6-bit ones shifted to 8 bits.
+std::array<int, 3> Components(const uint8_t* pixel, int format) {
+  if (format == CORE_PIXFMT_RGB24 || format == CORE_PIXFMT_RGB32) return {pixel[0], pixel[1], pixel[2]};
+  const int word = pixel[0] | pixel[1] << 8;
+  if (format == CORE_PIXFMT_RGB565) return {(word & 0x1F) << 3, (word >> 5 & 0x3F) << 2, (word >> 11) << 3};
+  return {(word & 0x1F) << 3, (word >> 5 & 0x1F) << 3, (word >> 10 & 0x1F) << 3};
+}
+
+// Odd sizes both ways at every kernel level, through planes of exactly
+// (w + 1)/2 x (h + 1)/2 chroma samples first filled with a canary: every
+// pixel, the last column and row included, comes back within rounding (one
+// 5-bit step for the 16-bit formats), so each edge block got the chroma of
+// the pixels it has.
+TEST_F(ColorConverterRgbTest, OddSizesRoundTripAtEveryPixel) {
+  struct Size {
+    int width, height;
+  };
+  constexpr Size kSizes[] = {{15, 3}, {17, 5}, {1, 1}, {3, 1}};
+  ForEachCpuLevel([&](KitCpuLevel level) {
+    for (const int format : {CORE_PIXFMT_RGB555, CORE_PIXFMT_RGB565, CORE_PIXFMT_RGB24, CORE_PIXFMT_RGB32})
+      for (const Size size : kSizes)
+        for (const int height : {size.height, -size.height})
+          for (const uint8_t canary : {0x00, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.width << " x " << height
+                                            << ", level " << static_cast<int>(level) << ", canary " << int(canary));
+            const int bytes = format == CORE_PIXFMT_RGB32 ? 4 : format == CORE_PIXFMT_RGB24 ? 3 : 2;
+            const int tolerance = bytes == 2 ? 8 : 3;
+            std::vector<uint8_t> rgb = BlockPicture(size.width, size.height, height > 0, format, bytes);
+            const int chroma = (size.width + 1) / 2;
+            Planes planes = Planes::Exact(size.width, size.height, {size.width, chroma, chroma});
+            for (std::vector<uint8_t>* plane : {&planes.y, &planes.u, &planes.v})
+              std::fill(plane->begin(), plane->end(), canary);
+            FromRgb(rgb, height, format, size.width, planes);
+            const std::vector<uint8_t> back = ToRgb(planes, height, format, size.width, rgb.size());
+            for (int i = 0; i < size.width * size.height; ++i) {
+              const std::array<int, 3> want = Components(&rgb[static_cast<size_t>(i) * bytes], format);
+              const std::array<int, 3> got = Components(&back[static_cast<size_t>(i) * bytes], format);
+              for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(got[c], want[c], tolerance) << "row " << i / size.width << ", column " << i % size.width;
+            }
+          }
+  });
 }
 
 // The last column and the last row of an odd-sized source take their own

@@ -44,6 +44,41 @@ TEST(ColorRoutines, PackedRoutinesStayInsideTheirChromaRows) {
   }
 }
 
+// At an odd size the planes' last column and row, which the one-buffer
+// source does not hold, repeat the samples beside them; where it holds none
+// they are black.
+TEST(ColorRoutines, OddEdgesOfThePlanesRepeatTheSamplesBesideThem) {
+  struct Case {
+    bool packed;
+    int width, height;
+    std::vector<uint8_t> y, u, v;  // expected planes, rows of width and (width + 1)/2
+  };
+  // Sources count up from 0: planar Y then U then V; packed Y0 U Y1 V pairs.
+  const Case cases[] = {
+      {false, 5, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {15, 16, 16, 15, 16, 16},
+       {17, 18, 18, 17, 18, 18}},
+      {true, 5, 3, {0, 2, 4, 6, 6, 8, 10, 12, 14, 14, 16, 18, 20, 22, 22}, {9, 13, 13, 17, 21, 21},
+       {11, 15, 15, 19, 23, 23}},
+      {false, 3, 1, {0, 1, 2}, {128, 128}, {128, 128}},
+      {true, 1, 1, {16}, {128}, {128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.packed ? "packed " : "planar ") << c.width << "x" << c.height);
+    const size_t bytes = c.packed ? static_cast<size_t>(c.width / 2) * 4 * c.height
+                                  : static_cast<size_t>(c.width) * c.height + 2 * (c.width / 2) * (c.height / 2);
+    std::vector<uint8_t> source(bytes);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i);
+    const int chroma = (c.width + 1) / 2;
+    Planes planes(c.width, c.height, (c.height + 1) / 2, c.width, chroma);
+    const auto convert = c.packed ? ConvertYuy2ToYuv420 : CopyYuv420Planar;
+    convert(planes.y.data(), planes.u.data(), planes.v.data(), source.data(), c.width, c.height, c.width, chroma,
+            chroma);
+    EXPECT_EQ(planes.y, c.y);
+    EXPECT_EQ(planes.u, c.u);
+    EXPECT_EQ(planes.v, c.v);
+  }
+}
+
 TEST(ColorRoutines, Yuv420ToYuy2SharesEachChromaRowBetweenTwoRows) {
   Planes planes(5, 4, 2, 5, 2);
   FillRandom(planes.y, 31);

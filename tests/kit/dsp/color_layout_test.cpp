@@ -90,28 +90,75 @@ TEST_P(ColorLayoutTest, OddEdgesBorrowTheNeighbouringBlock) {
       for (int c = 0; c < 4; ++c) ASSERT_EQ(oddRgb[4 * (row * 5 + x) + c], evenRgb[4 * (row * 6 + x) + c]);
 }
 
+struct Size {
+  int width, height;
+};
+// Odd in either direction, wider than a step of every kernel, and narrower
+// or shorter than a block.
+constexpr Size kOddSizes[] = {{35, 5}, {34, 5}, {35, 6}, {1, 1}, {3, 1}, {1, 3}};
+
+// The picture padded to an even size by repeating its last column and row.
+std::vector<uint8_t> PaddedToEven(const std::vector<uint8_t>& samples, int width, int height, int bytes) {
+  const int evenWidth = (width + 1) & ~1;
+  std::vector<uint8_t> padded(static_cast<size_t>(evenWidth) * ((height + 1) & ~1) * bytes);
+  for (int row = 0; row < ((height + 1) & ~1); ++row)
+    for (int x = 0; x < evenWidth; ++x)
+      std::copy_n(&samples[static_cast<size_t>(std::min(row, height - 1) * width + std::min(x, width - 1)) * bytes],
+                  bytes, &padded[static_cast<size_t>(row * evenWidth + x) * bytes]);
+  return padded;
+}
+
 // With their own chroma samples, an odd last column and row convert as the
 // same picture padded to an even size does, for every format; the planes
 // hold (w + 1)/2 x (h + 1)/2 samples exactly.
 TEST_P(ColorLayoutTest, OddEdgesTakeTheirOwnChromaWhenThePlanesHoldIt) {
-  for (const KitRgbFormat format : {KitRgbFormat::Rgb32, KitRgbFormat::Rgb24, KitRgbFormat::Rgb565}) {
-    YuvPicture odd(35, 5, 18, 3);
-    FillRandom(odd.y, 17);
-    FillRandom(odd.u, 18);
-    FillRandom(odd.v, 19);
-    YuvPicture even(36, 6, 18, 3);
-    for (int row = 0; row < 6; ++row)
-      for (int x = 0; x < 36; ++x) even.y[row * 36 + x] = odd.y[std::min(row, 4) * 35 + std::min(x, 34)];
-    even.u = odd.u;
-    even.v = odd.v;
-    const int bytes = KitRgbBytesPerPixel(format);
-    std::vector<uint8_t> oddRgb = RgbBuffer(35, 5, format);
-    KitYuv420ToRgb(odd.Source(), oddRgb.data(), 35 * bytes, 35, 5, format, KitOddChroma::kOwnSample);
-    const std::vector<uint8_t> evenRgb = ToRgb(even, format);
-    for (int row = 0; row < 5; ++row)
-      for (int b = 0; b < 35 * bytes; ++b) {
-        ASSERT_EQ(oddRgb[row * 35 * bytes + b], evenRgb[row * 36 * bytes + b]) << row << "," << b / bytes;
-      }
+  for (const Size size : kOddSizes)
+    for (const KitRgbFormat format : {KitRgbFormat::Rgb32, KitRgbFormat::Rgb24, KitRgbFormat::Rgb565}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " format " << static_cast<int>(format));
+      const int chromaWidth = (size.width + 1) / 2;
+      const int chromaHeight = (size.height + 1) / 2;
+      YuvPicture odd(size.width, size.height, chromaWidth, chromaHeight);
+      FillRandom(odd.y, 17);
+      FillRandom(odd.u, 18);
+      FillRandom(odd.v, 19);
+      YuvPicture even(2 * chromaWidth, 2 * chromaHeight);
+      even.y = PaddedToEven(odd.y, size.width, size.height, 1);
+      even.u = odd.u;
+      even.v = odd.v;
+      const int bytes = KitRgbBytesPerPixel(format);
+      std::vector<uint8_t> oddRgb = RgbBuffer(size.width, size.height, format);
+      KitYuv420ToRgb(odd.Source(), oddRgb.data(), size.width * bytes, size.width, size.height, format,
+                     KitOddChroma::kOwnSample);
+      const std::vector<uint8_t> evenRgb = ToRgb(even, format);
+      for (int row = 0; row < size.height; ++row)
+        for (int b = 0; b < size.width * bytes; ++b) {
+          ASSERT_EQ(oddRgb[row * size.width * bytes + b], evenRgb[row * even.width * bytes + b])
+              << row << "," << b / bytes;
+        }
+    }
+}
+
+// Into planes of their own chroma samples, an odd last column and row get
+// the chroma of the pixels their block has: what the picture padded to an
+// even size gives, every sample written over a canary.
+TEST_P(ColorLayoutTest, RgbToYuvOddEdgesAverageThePixelsTheyHave) {
+  for (const Size size : kOddSizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    std::vector<uint8_t> rgb = RgbBuffer(size.width, size.height, KitRgbFormat::Rgb32);
+    FillRandom(rgb, 13);
+    YuvPicture odd(size.width, size.height, (size.width + 1) / 2, (size.height + 1) / 2);
+    YuvPicture even(2 * odd.chromaWidth, 2 * ((size.height + 1) / 2));
+    const std::vector<uint8_t> padded = PaddedToEven(rgb, size.width, size.height, 4);
+    KitRgbToYuv420(padded.data(), even.width * 4, even.Destination(), even.width, even.height, KitRgbFormat::Rgb32);
+    for (const uint8_t canary : {0x00, 0xFF}) {
+      for (std::vector<uint8_t>* plane : {&odd.y, &odd.u, &odd.v}) std::fill(plane->begin(), plane->end(), canary);
+      KitRgbToYuv420(rgb.data(), size.width * 4, odd.Destination(), size.width, size.height, KitRgbFormat::Rgb32,
+                     KitOddChroma::kOwnSample);
+      for (int row = 0; row < size.height; ++row)
+        for (int x = 0; x < size.width; ++x) ASSERT_EQ(odd.y[row * size.width + x], even.y[row * even.width + x]);
+      EXPECT_EQ(odd.u, even.u) << int(canary);
+      EXPECT_EQ(odd.v, even.v) << int(canary);
+    }
   }
 }
 
