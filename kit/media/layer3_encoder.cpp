@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kLowestMpeg1Rate = 32000;
 constexpr int kMaxPart23Bits = (1 << 12) - 1;  // part2_3_length has 12 bits
 constexpr int kTooMany = 1 << 24;              // above any frame's bits
 // Rounding 0.4054 rather than 0.5 down to the next level: the values a
