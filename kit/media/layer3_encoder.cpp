@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kLowestMpeg1Rate = 32000;
 constexpr int kMaxPart23Bits = (1 << 12) - 1;  // part2_3_length has 12 bits
 constexpr int kTooMany = 1 << 24;              // above any frame's bits
 // Rounding 0.4054 rather than 0.5 down to the next level: the values a
@@ -115,9 +114,13 @@ int Layer3Encoder::SideInfoBits() const {
 
 int Layer3Encoder::CodeGranule(int granule, int channel, int gain) {
   const float step = stepPower_[gain];
+  // Keeps the products in the quantiser's range.
   if (peakPowered_[granule][channel] * step + kRounding >= static_cast<float>(kLayer3MaxValue + 1)) return kTooMany;
   int* values = trial_.values[granule][channel];
   KitLayer3Quantize()(powered_[granule][channel], step, kRounding, values);
+  // A row that fuses the multiply and add rounds once, not twice, and can
+  // take a line the test above let through one past the largest value.
+  if (*std::max_element(values, values + kLayer3Lines) > kLayer3MaxValue) return kTooMany;
   Layer3Coding& coding = trial_.coding[granule][channel];
   coding = ChooseLayer3Coding(values, edges_);
   trial_.gains[granule][channel] = gain;

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kLowestMpeg1Rate = 32000;
 constexpr int kLowestMpeg2Rate = 16000;
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 inline constexpr int kMpegAudioHeaderBits = 32;
 inline constexpr int kMpegAudioCrcBits = 16;
+// Rates below this are MPEG-2 (or MPEG-2.5) and take the lower bit rates.
+inline constexpr int kLowestMpeg1Rate = 32000;
 
 // Frames of a layer at a bit rate are a whole number of slots long, one slot
 // more in those where the fraction left over adds up to a whole slot.

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kScaleFactors = 63;
-constexpr int kLowestMpeg1Rate = 32000;
 constexpr int kLowestLayer2Rate = 16000;
 // The level below which a sub-band needs no bits, against full scale.
 constexpr float kThresholdDb = -90.0f;

@@ -5,6 +5,7 @@
 
 #include "kit/media/mpeg_audio_header.h"
 #include "tests/core/codec/encoder_test_pictures.h"
+#include "tests/core/codec/layer3_bound_tone.h"
 #include "tests/core/codec/libavcodec_decode.h"
 #include "tests/core/codec/mp3_encoder_suite.h"
 #include "tests/core/codec/pcm_signals.h"
@@ -155,6 +156,55 @@ TEST_F(Mp3Encoder, MidSideFramesDecodeAsWellAsStereoOnes) {
       EXPECT_GE(joint, apart - 0.5) << kDecoders[d].name << " channel " << channel;
     }
   }
+}
+
+// The global gain of a single-channel MPEG-2 or 2.5 layer III frame without
+// a CRC: after the header, main_data_begin, the private bit, part2_3_length
+// and big_values.
+int MonoLowRateGlobalGain(const BYTE* frame) {
+  int gain = 0;
+  for (int bit = 62; bit < 70; ++bit) gain = gain << 1 | (frame[bit / 8] >> (7 - bit % 8) & 1);
+  return gain;
+}
+
+// With every row, a tone whose granules peak within an ulp of the
+// quantiser's bound takes the finest gain the values the row gives allow:
+// the rows that round the product and the sum apart give the largest value
+// at the tone's gain, a row that fuses them one more, and so codes one gain
+// coarser. Both decoders take every frame and give the tone back.
+TEST_F(Mp3Encoder, APeakAtTheQuantisersBoundDecodesWithEveryRow) {
+  const Mp3EncoderSettings s = {CORE_SAMPLEFMT_S16, 1, 8000, 64000, 0, 3, 0, 0};
+  for (int level = 0; level <= static_cast<int>(KitDetectCpuLevel()); ++level) {
+    const std::string name = "bound" + std::to_string(level);
+    KitSelectKernels(static_cast<KitCpuLevel>(level));
+    const Layer3BoundTone tone = FindLayer3BoundTone();
+    ASSERT_NE(tone.gain, 0) << name;
+    float powered[kLayer3RowLines] = {tone.powered};
+    int values[kLayer3RowLines];
+    KitLayer3Quantize()(powered, Layer3TestStep(tone.gain), kLayer3TestRounding, values);
+    const int gain = values[0] <= kLayer3MaxValue ? tone.gain : tone.gain + 1;
+
+    ASSERT_EQ(encoder_->Init(&s), S_OK) << name;
+    const Bytes pcm = MakePcm(s.sampleRate, 1, 1.0, [&](int i) { return tone.Sample(i); });
+    const Stream stream = EncodeAll(pcm, 1000);
+    ASSERT_FALSE(stream.failed) << name;
+    const int complete = s.sampleRate / kLayer3Granule;
+    ASSERT_EQ(static_cast<int>(stream.frames.size()), complete) << name;
+    // The first two granules fill the filter bank.
+    std::size_t at = static_cast<std::size_t>(stream.frames[0] + stream.frames[1]);
+    for (int frame = 2; frame < complete; at += static_cast<std::size_t>(stream.frames[frame++]))
+      EXPECT_EQ(MonoLowRateGlobalGain(&stream.bytes[at]), gain) << name << " frame " << frame;
+    const std::string path = folder_->File(name + ".mpa");
+    WriteBytes(path, stream.bytes);
+    for (const Decoder& decoder : kDecoders) {
+      const std::string raw = path + "." + decoder.name + ".raw";
+      ASSERT_EQ(std::system(decoder.command(path, raw).c_str()), 0) << decoder.name << " " << name;
+      const Bytes out = ReadBytes(raw);
+      EXPECT_EQ(out.size(), static_cast<std::size_t>(complete) * kLayer3Granule * 2) << decoder.name << " " << name;
+      EXPECT_GE(DecodedSnrDb(pcm, out, 1), 75) << decoder.name << " " << name;
+    }
+  }
+  KitInitDispatch();
 }
 
 // With the flag set every layer III frame carries the CRC of its header and

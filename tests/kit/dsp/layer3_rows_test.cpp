@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/dsp/layer3_rows.h"
+#include "tests/kit/dsp/layer3_bound.h"
 
 namespace {
 
@@ -80,6 +81,39 @@ TEST(Layer3Rows, VectorRowsMatchTheCRows) {
     int valuesOut[kLayer3RowLines];
     row.quantize(powered, 1000.0f, 0.4054f, valuesOut);
     for (int i = 0; i < kLayer3RowLines; ++i) EXPECT_NEAR(valuesOut[i], values[i], 1) << row.name << " " << i;
+  }
+}
+
+// At every gain, on the largest line that rounding the product and the sum
+// apart keeps within the largest value, and one ulp to either side: the C
+// and SSE2 rows give the same values, the largest value up to that line and
+// one more past it. The AVX2 row rounds once and, at some gains, gives one
+// more on that line itself, so the encoder tests the values, not the lines.
+TEST(Layer3Rows, AtTheBoundOnlyTheFusedRowPassesTheLargestValue) {
+  const bool avx2 = KitDetectCpuLevel() == KitCpuLevel::AVX2;
+  int fusedPast = 0;
+  for (int gain = 0; gain < 256; ++gain) {
+    const float step = Layer3TestStep(gain);
+    const float bound = LargestTwiceRoundedWithinBound(step);
+    const float around[3] = {std::nextafter(bound, 0.0f), bound, std::nextafter(bound, INFINITY)};
+    float powered[kLayer3RowLines];
+    for (int i = 0; i < kLayer3RowLines; ++i) powered[i] = around[i % 3];
+    int c[kLayer3RowLines], sse2[kLayer3RowLines], fused[kLayer3RowLines];
+    Layer3Quantize_C(powered, step, kLayer3TestRounding, c);
+    Layer3Quantize_SSE2(powered, step, kLayer3TestRounding, sse2);
+    EXPECT_EQ(c[0], kLayer3MaxValue) << gain;
+    EXPECT_EQ(c[1], kLayer3MaxValue) << gain;
+    EXPECT_EQ(c[2], kLayer3MaxValue + 1) << gain;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sse2[i], c[i]) << gain << " " << i;
+    if (!avx2) continue;
+    Layer3Quantize_AVX2(powered, step, kLayer3TestRounding, fused);
+    EXPECT_EQ(fused[0], c[0]) << gain;
+    EXPECT_EQ(fused[2], c[2]) << gain;
+    EXPECT_GE(fused[1], c[1]) << gain;
+    fusedPast += fused[1] > kLayer3MaxValue;
+  }
+  if (avx2) {
+    EXPECT_GT(fusedPast, 0);
   }
 }
 
