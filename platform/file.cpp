@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "platform/kernel_object.h"
 #include "platform/sync.h"
+#include "platform/try_grow.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -96,7 +98,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*share*/, void* security, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const int descriptor = open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string utf8Path;
+  if (!TryGrow([&] { utf8Path = WideToUtf8(path); })) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int descriptor = open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     SetLastError(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/try_grow.h"
 #include "platform/wide_string.h"
 
 // A module handle is the dynamic loader's handle. Handles are borrowed, as
@@ -18,7 +19,9 @@ static HMODULE BorrowLoaded(const char* fileName) {
 
 HMODULE GetModuleHandleW(LPCWSTR name) {
   if (name == nullptr) return BorrowLoaded(nullptr);
-  return BorrowLoaded(WideToUtf8(name).c_str());
+  std::string utf8Name;
+  if (!TryGrow([&] { utf8Name = WideToUtf8(name); })) return nullptr;
+  return BorrowLoaded(utf8Name.c_str());
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
@@ -41,15 +44,17 @@ DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD capacity) {
   if (module == nullptr) module = BorrowLoaded(nullptr);
   link_map* map = nullptr;
   if (module == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return 0;
-  std::string path = map->l_name != nullptr ? map->l_name : "";
-  if (path.empty()) {
+  const char* path = map->l_name != nullptr ? map->l_name : "";
+  char executable[4096];
+  if (*path == 0) {
     // The main program's map carries no name.
-    char executable[4096];
     const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
     if (length <= 0) return 0;
-    path.assign(executable, static_cast<std::size_t>(length));
+    executable[length] = 0;
+    path = executable;
   }
-  const std::u16string name = Utf8ToWide(path);
+  std::u16string name;
+  if (!TryGrow([&] { name = Utf8ToWide(path); })) return 0;
   if (name.size() >= capacity) return 0;
   name.copy(buffer, name.size());
   buffer[name.size()] = 0;

@@ -6,6 +6,7 @@
 
 #include "core/table/core_component_table.h"
 #include "engine/base/x_unknown.h"
+#include "platform/try_grow.h"
 
 template <class Interface, const IID& kInterfaceId>
 class CoreComponent : public XUnknownObject<Interface> {
@@ -18,10 +19,12 @@ class CoreComponent : public XUnknownObject<Interface> {
 };
 
 // The common factory: the component's interface with a count of 0, or null
-// for another version or when the memory cannot be had.
+// for another version or when the memory cannot be had (some members take
+// memory as they are constructed: a std::deque does).
 template <class Component, class Interface>
 void* MakeCoreComponent(DWORD version) {
   if (version != CORE_COMPONENT_VERSION) return nullptr;
-  Interface* component = new (std::nothrow) Component();
+  Interface* component = nullptr;
+  TryGrow([&] { component = new (std::nothrow) Component(); });
   return component;
 }

@@ -4,6 +4,7 @@
 
 #include "kit/media/media_status.h"
 #include "kit/media/picture_conversion.h"
+#include "platform/try_grow.h"
 
 namespace {
 // Zero bytes after each picture, stuffing the syntax allows before a start
@@ -86,46 +87,53 @@ std::size_t MPEG2VideoDecoder::QueueWholePictures(const BYTE* work, bool all) {
 }
 
 // A refused packet changes nothing: neither the queue nor what is held.
+// So the memory it may need is taken first: what is held afterwards never
+// exceeds what is held now and the packet.
 int MPEG2VideoDecoder::SendPacket(MediaData& input) {
   const BYTE* data = input.DataPointer();
   std::size_t size = input.DataSize();
   input.MoveDataPointer(size);
-  const auto refused = [&] { return outline_.sequenceExtension || outline_.otherSize; };
+  if (!TryGrow([&] { held_.reserve(held_.size() + size); })) return KIT_ERR_ALLOC;
+  // A sequence of another size would make libavcodec allocate for it.
+  const auto outline = [&](const BYTE* bytes, std::size_t count) {
+    if (!OutlineVideoPacket(bytes, count, params_.width, params_.height, &outline_)) return KIT_ERR_ALLOC;
+    return outline_.sequenceExtension || outline_.otherSize ? KIT_ERR_UNSUPPORTED : KIT_OK;
+  };
   // Until the first sequence header, what is held is the tail of the data
-  // before, where the header's start code may have begun.
+  // before, where the header's start code may have begun; `first` takes it
+  // in, and it stays held until the packet is taken.
   std::vector<BYTE> first;
   if (!sequenceSeen_) {
-    first.reserve(held_.size() + size);
+    if (!TryGrow([&] { first.reserve(held_.size() + size); })) return KIT_ERR_ALLOC;
     first.assign(held_.begin(), held_.end());
     first.insert(first.end(), data, data + size);
-    OutlineVideoPacket(first.data(), first.size(), params_.width, params_.height, &outline_);
-    // A sequence of another size would make libavcodec allocate for it.
-    if (refused()) return KIT_ERR_UNSUPPORTED;
+    const int outlined = outline(first.data(), first.size());
+    if (outlined != KIT_OK) return outlined;
     if (outline_.firstSequenceHeader == first.size()) {
       constexpr std::size_t kPrefixBytes = 3;
       held_.assign(first.end() - static_cast<std::ptrdiff_t>(std::min(first.size(), kPrefixBytes)), first.end());
       return KIT_ERR_NOT_ENOUGH_DATA;
     }
-    held_.clear();
     data = first.data() + outline_.firstSequenceHeader;
     size = first.size() - outline_.firstSequenceHeader;
   }
+  const bool holding = sequenceSeen_ && !held_.empty();
   if (draining_) {
     avcodec_flush_buffers(context_.get());
     draining_ = false;
   }
   const PieceStart start = ClassifyPieceStart(data, size);
   // Zero bytes alone belong to no picture, unless they go on with one.
-  if (start == PieceStart::kStuffing && held_.empty()) return pending_.SendTo(context_.get()) ? KIT_OK : KIT_ERR_FAILED;
+  if (start == PieceStart::kStuffing && !holding) return pending_.SendTo(context_.get()) ? KIT_OK : KIT_ERR_FAILED;
 
-  if (!held_.empty() && start != PieceStart::kPicture && held_.size() + size <= kMaxHeldBytes) {
+  if (holding && start != PieceStart::kPicture && held_.size() + size <= kMaxHeldBytes) {
     // The data goes on with the held picture: the stream comes in pieces.
     const std::size_t heldBytes = held_.size();
     held_.insert(held_.end(), data, data + size);
-    OutlineVideoPacket(held_.data(), held_.size(), params_.width, params_.height, &outline_);
-    if (refused()) {
+    const int outlined = outline(held_.data(), held_.size());
+    if (outlined != KIT_OK) {
       held_.resize(heldBytes);
-      return KIT_ERR_UNSUPPORTED;
+      return outlined;
     }
     const std::size_t rest = QueueWholePictures(held_.data(), false);
     if (rest == kNotQueued) {
@@ -135,11 +143,11 @@ int MPEG2VideoDecoder::SendPacket(MediaData& input) {
     if (start == PieceStart::kContinuation) framing_ = Framing::kPieces;
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(rest));
   } else {
-    OutlineVideoPacket(data, size, params_.width, params_.height, &outline_);
-    if (refused()) return KIT_ERR_UNSUPPORTED;
+    const int outlined = outline(data, size);
+    if (outlined != KIT_OK) return outlined;
     // Data that opens a picture ends the held one; so the packet before
     // held a whole picture, and so may this one.
-    const bool endsHeld = !held_.empty();
+    const bool endsHeld = holding;
     if (endsHeld && !pending_.Push(held_.data(), held_.size(), kPictureStuffing)) return KIT_ERR_FAILED;
     const bool whole = framing_ == Framing::kWholePictures ||
                        (framing_ == Framing::kUnknown && endsHeld && start == PieceStart::kPicture);

@@ -10,8 +10,9 @@
 //   the one handed out wait in the queue (PacketQueue: it grows as needed,
 //   up to 1,024 pictures or 64 MiB of buffers) and come out one per
 //   following call, also calls without data. A packet whose pictures would
-//   take the queue beyond that bound fails (KIT_ERR_FAILED) and is not
-//   taken; what is queued and held stays;
+//   take the queue beyond that bound, or that finds no memory, fails
+//   (KIT_ERR_FAILED, KIT_ERR_ALLOC) and is not taken; what is queued and
+//   held stays, so the packet may be given again;
 // - the data may come in pieces of any size. A picture is known whole when
 //   a start code that opens the next one follows its slices, or when a
 //   call without data ends the data. The picture a packet ends with is

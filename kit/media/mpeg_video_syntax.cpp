@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "platform/try_grow.h"
+
 namespace {
 
 constexpr BYTE kSequenceHeaderCode = 0xB3;
@@ -47,7 +49,7 @@ std::size_t FindStartCode(const BYTE* data, std::size_t size, std::size_t from) 
   return size;
 }
 
-void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline) {
+bool OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline) {
   outline->sequenceExtension = false;
   outline->otherSize = false;
   outline->firstSequenceHeader = size;
@@ -69,12 +71,12 @@ void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int heigh
     if (code == kSequenceHeaderCode && outline->firstSequenceHeader == size) outline->firstSequenceHeader = at;
     const bool opensPicture = code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode;
     if (opensPicture && sliceSeen) {
-      outline->pictureEnds.push_back(at);
+      if (!TryGrow([&] { outline->pictureEnds.push_back(at); })) return false;
       sliceSeen = false;
     }
     if (code >= kFirstSliceCode && code <= kLastSliceCode) sliceSeen = true;
   }
-  outline->pictureEnds.push_back(size);
+  return TryGrow([&] { outline->pictureEnds.push_back(size); });
 }
 
 bool HoldsOnlyBPictures(const BYTE* data, std::size_t size) {

@@ -29,8 +29,9 @@ struct VideoPacketOutline {
 };
 
 // Outlines the data for pictures of `width` x `height`, reusing the
-// outline's storage.
-void OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline);
+// outline's storage; false, with the outline incomplete, when that storage
+// cannot grow.
+bool OutlineVideoPacket(const BYTE* data, std::size_t size, int width, int height, VideoPacketOutline* outline);
 
 // True when the data holds at least one picture, every picture in it is
 // bidirectionally predicted (picture_coding_type 3), and it carries no

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/try_grow.h"
+
 PacketQueue::~PacketQueue() { Clear(); }
 
 bool PacketQueue::Push(const BYTE* data, std::size_t size, std::size_t zeros) {
@@ -32,7 +34,10 @@ bool PacketQueue::Push(const BYTE* data, std::size_t size, std::size_t zeros) {
   packet->data = buffer->data;
   packet->size = static_cast<int>(used);
   queuedBytes_ += buffer->size;
-  packets_.push_back(std::move(packet));
+  if (!TryGrow([&] { packets_.push_back(std::move(packet)); })) {
+    Recycle(std::move(packet));
+    return false;
+  }
   return true;
 }
 
@@ -69,5 +74,6 @@ void PacketQueue::Clear() {
 void PacketQueue::Recycle(AvPacketPtr packet) {
   if (packet->buf != nullptr) queuedBytes_ -= static_cast<std::size_t>(packet->buf->size);
   av_packet_unref(packet.get());
-  spare_.push_back(std::move(packet));
+  // Without room among the spares the packet is freed instead.
+  TryGrow([&] { spare_.push_back(std::move(packet)); });
 }
