@@ -15,6 +15,9 @@ struct IVideoDecoder_MPEG2 : IUnknown {
   // handed out for packet n belongs to the place of packet n - delay, in
   // display order. Draining with calls without data hands out the last.
   virtual int STDMETHODCALLTYPE PictureDelay() = 0;
+  // Drops every picture held back or waiting without decoding any; the
+  // next packet starts a fresh decode. S_OK, or E_FAIL before Init.
+  virtual HRESULT STDMETHODCALLTYPE Flush() = 0;
 
  protected:
   ~IVideoDecoder_MPEG2() = default;

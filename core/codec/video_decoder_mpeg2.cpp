@@ -88,6 +88,8 @@ HRESULT CVideoDecoder_MPEG2::Decode(const BYTE* data, int size, VideoFrameDesc* 
   return S_OK;
 }
 
+HRESULT CVideoDecoder_MPEG2::Flush() { return decoder_.Discard() == KIT_OK ? S_OK : E_FAIL; }
+
 HRESULT CVideoDecoder_MPEG2::Reset() {
   picture_.ReleaseImage();
   pictureFormat_ = CORE_PIXFMT_NONE;

@@ -37,6 +37,7 @@ class CVideoDecoder_MPEG2 final : public CoreComponent<IVideoDecoder_MPEG2, IID_
   HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int size, VideoFrameDesc* frame) override;
   HRESULT STDMETHODCALLTYPE Reset() override;
   int STDMETHODCALLTYPE PictureDelay() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Flush() override;
 
  private:
   bool SetUpPicture(int format);

@@ -25,8 +25,8 @@ struct IMorvaDecproc : IUnknown {
   // so that the picture handed out for packet n is the one displayed in
   // packet n - 1's place (also with B pictures).
   virtual int STDMETHODCALLTYPE PictureDelay() = 0;
-  // Drops every picture the decoder holds back (a seek): nothing it hands
-  // out after this was decoded against a picture from before.
+  // Drops every picture the decoder holds back, undecoded (a seek): nothing
+  // it hands out after this was decoded against a picture from before.
   virtual void STDMETHODCALLTYPE Flush() = 0;
 
  protected:

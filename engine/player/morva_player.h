@@ -86,7 +86,8 @@ class CMorvaPlayer final : public IMorvaPlayer,
   HRESULT DecodeHeadPacket();
   bool LabelPicture(StreamContext* context, const MediaPacket& packet, PictureLabel* label);
   HRESULT QueueBlock(StreamContext* context, int stream, const PictureLabel& label, BYTE* block, int bytes);
-  HRESULT DrainHeldPicture(StreamContext* context, const MediaPacket& last);
+  StreamContext* DrainingContext();
+  HRESULT DrainHeldPicture(StreamContext* context);
   int DecodePacket(StreamContext* context, const MediaPacket* packet, bool shown, BYTE** block);
   HRESULT QueuePacket(MediaPacket* packet);
   HRESULT TakeNextPacket(MediaPacket** slot);

@@ -14,6 +14,17 @@ BOOL HasValidTimes(const MediaPacket* packet) { return packet->start < packet->e
 // Rounded down to a multiple of 256 units of 100 ns.
 LONGLONG ClearLowBits(LONGLONG time) { return time & ~static_cast<LONGLONG>(0xFF); }
 
+// The next entry, one packet's duration later: a picture beyond those the
+// stream's packets number.
+PictureLabel FollowingLabel(const PictureLabel& label) {
+  const LONGLONG duration = label.end > label.start ? SaturatingDifference(label.end, label.start) : 0;
+  PictureLabel next = label;
+  next.entry = SaturatingSum(label.entry, 1);
+  next.start = SaturatingSum(label.start, duration);
+  next.end = SaturatingSum(label.end, duration);
+  return next;
+}
+
 }  // namespace
 
 StreamContext* CMorvaPlayer::FindStream(int stream) const {
@@ -179,22 +190,31 @@ HRESULT CMorvaPlayer::QueueBlock(StreamContext* context, int stream, const Pictu
   return context->PushFrame(frame);
 }
 
-// After the stream's last packet, a wrapper that holds a picture back hands
-// it out, with the last packet's entry and times, before the stream counts
-// as ended.
-HRESULT CMorvaPlayer::DrainHeldPicture(StreamContext* context, const MediaPacket& last) {
-  IMorvaDecproc* decoder = context->decoder;
-  if (decoder == nullptr || decoder->PictureDelay() == 0) return S_OK;
+// A stream that drains and has room for a picture, else null.
+StreamContext* CMorvaPlayer::DrainingContext() {
+  for (int i = 0; i < contextCount_; ++i) {
+    if (contexts_[i]->draining && DecodedRoomFor(contexts_[i])) return contexts_[i];
+  }
+  return nullptr;
+}
+
+// After the stream's last packet, a wrapper that holds pictures back hands
+// them out one a step until it gives none (a packet may have held several).
+// The first carries the last packet's entry and times, each further one the
+// next entry one packet later, as the numbering would go on. Each may be
+// the last, so each is marked so; the stream ends once the drain is over.
+HRESULT CMorvaPlayer::DrainHeldPicture(StreamContext* context) {
   int size = 0;
   BYTE* block = nullptr;
-  const int bytes = decoder->Decode(nullptr, &size, &block);
-  if (block == nullptr) return S_OK;
+  const int bytes = context->decoder->Decode(nullptr, &size, &block);
   if (bytes <= 0) {
     context->FreeBlock(block, 0);
+    context->draining = false;
     return S_OK;
   }
-  const PictureLabel label{last.entry, last.start, last.end, last.key, last.last};
-  return QueueBlock(context, last.stream, label, block, bytes);
+  const PictureLabel label = context->previousLabel;
+  context->previousLabel = FollowingLabel(label);
+  return QueueBlock(context, context->streamNumber, label, block, bytes);
 }
 
 // A packet whose picture ends before the seek point is decoded only for the
@@ -217,7 +237,7 @@ HRESULT CMorvaPlayer::DecodeHeadPacket() {
       result = QueueBlock(context, packet->stream, label, block, bytes);
     }
   }
-  if (packet->last && SUCCEEDED(result)) result = DrainHeldPicture(context, *packet);
+  if (packet->last) context->draining = context->decoder != nullptr && context->decoder->PictureDelay() > 0;
   DeleteSampleRecord(packet);
   return result;
 }
@@ -228,7 +248,7 @@ void CMorvaPlayer::EndIfPlayedOut() {
   if (!pending_.Empty()) return;
   for (int i = 0; i < contextCount_; ++i) contexts_[i]->EndIfDrained();
   bool allEnded = true;
-  for (int i = 0; i < contextCount_ && allEnded; ++i) allEnded = contexts_[i]->Ended();
+  for (int i = 0; i < contextCount_ && allEnded; ++i) allEnded = !contexts_[i]->draining && contexts_[i]->Ended();
   if (allEnded && SoundPlayedOut()) SetStatus(MORVA_STATUS_ENDED);
 }
 
@@ -250,6 +270,11 @@ int CMorvaPlayer::Step() {
     read = true;
   }
   const int idle = read ? 0 : 1;
+  // Held pictures come before the packets after the stream's last one.
+  if (StreamContext* draining = DrainingContext()) {
+    const HRESULT drained = DrainHeldPicture(draining);
+    return FAILED(drained) ? drained : 0;
+  }
   if (!MayDecode()) return idle;
   if (!DecodedRoomFor(pending_.Head()->record->owner)) return idle;
   const HRESULT decoded = DecodeHeadPacket();

@@ -113,6 +113,7 @@ void StreamContext::Flush() {
 void StreamContext::RestartDecoder() {
   if (decoder != nullptr) decoder->Flush();
   hasPreviousLabel = false;
+  draining = false;
 }
 
 void StreamContext::EndIfDrained() {

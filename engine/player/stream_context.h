@@ -81,6 +81,9 @@ struct StreamContext {
   // (worker thread only); none right after a restart.
   PictureLabel previousLabel{};
   bool hasPreviousLabel = false;
+  // After the stream's last packet, until the wrapper hands out no more
+  // held pictures (worker thread only).
+  bool draining = false;
 
  private:
   // The caller holds the lock, or is the context's last user.

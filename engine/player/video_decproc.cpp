@@ -101,12 +101,9 @@ void CVideoDecproc_MPEG1::DecodeUnshown(const BYTE* data, int size) {
 
 int CVideoDecproc_MPEG1::PictureDelay() { return Component() != nullptr ? Component()->PictureDelay() : 0; }
 
-// Drained until the component holds nothing; its next packet starts afresh.
-// The number of calls is bounded by what the component holds.
+// Nothing held is decoded: a seek shows none of it.
 void CVideoDecproc_MPEG1::Flush() {
-  if (PictureDelay() <= 0) return;
-  while (Component()->Decode(nullptr, 0, &frame_) == S_OK) {
-  }
+  if (PictureDelay() > 0) Component()->Flush();
 }
 
 int CVideoDecproc_MPEG1::DoDecode(const BYTE* data, int* size, BYTE** out) {

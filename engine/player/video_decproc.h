@@ -52,8 +52,8 @@ class CVideoDecprocOver : public CVideoDecproc {
 // MPEG-1 video ("MPG1", "MPEG"). Unshown B pictures are not decoded at all:
 // they are most of what a seek decodes between its key frame and the
 // picture it lands on. Its component's pictures trail their packets by its
-// PictureDelay; a call without data drains one, and Flush drains them all
-// (the next packet then starts a fresh decode).
+// PictureDelay; a call without data drains one, and Flush drops them all
+// undecoded (the next packet then starts a fresh decode).
 class CVideoDecproc_MPEG1 final
     : public CVideoDecprocOver<IVideoDecoder_MPEG2, &CoreComponentTable::CreateVideoDecoder_MPEG2> {
  public:

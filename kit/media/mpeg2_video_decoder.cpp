@@ -49,6 +49,15 @@ int MPEG2VideoDecoder::GetInfo(VideoDecoderParams* info) const {
   return KIT_OK;
 }
 
+int MPEG2VideoDecoder::Discard() {
+  if (!context_) return KIT_ERR_NOT_INITIALIZED;
+  pending_.DropNewest(pending_.Size());
+  held_.clear();
+  avcodec_flush_buffers(context_.get());
+  draining_ = false;
+  return KIT_OK;
+}
+
 int MPEG2VideoDecoder::Close() {
   pending_.Clear();
   context_.reset();

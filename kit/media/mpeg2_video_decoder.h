@@ -79,6 +79,10 @@ class MPEG2VideoDecoder {
   // `output` lacks). They stay valid and unchanged until a later call
   // delivers a picture, or Close or Init.
   int GetFrame(MediaData* input, VideoData* output, BYTE* planes[VideoData::kMaxPlanes]);
+  // Drops every picture queued, held or inside libavcodec without decoding
+  // it; the next data starts a fresh decode, as after draining. The picture
+  // handed out last stays valid.
+  int Discard();
   int Close();
   bool HasInstance() const { return context_ != nullptr; }
 

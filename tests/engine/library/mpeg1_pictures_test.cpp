@@ -3,7 +3,8 @@
 // picture N, due at entry N's time, for movies without B pictures and with
 // B pictures in closed and in open groups; the last picture is shown; a
 // seek by frame to any N, or by time to any point of a picture, shows that
-// picture first, and no picture from before the seek.
+// picture first, and no picture from before the seek. A last chunk holding
+// two pictures shows both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,11 @@
 #include <vector>
 
 #include "library_host.h"
+#include "platform/media_records.h"
+#include "support/avi_writer.h"
 #include "support/driven_sound.h"
+#include "support/hostile_movies.h"
+#include "support/temp_file.h"
 #include "support/wait_for.h"
 #include "tests/core/codec/codec_fixtures.h"
 
@@ -30,6 +35,17 @@ LONGLONG StartOf(LONGLONG entry) { return entry * kFrameTime & ~static_cast<LONG
 // pictures that refer to the group before.
 const char* const kMovies[] = {"video_only", "mpeg1_bframes", "mpeg1_open_groups"};
 
+// video_only's pictures with the last two in one chunk: 24 chunks.
+std::string LastTwoPicturesInOneChunk() {
+  AviTestStream video;
+  video.format = BitmapFormat(kWidth, kHeight, FOURCC_MPG1);
+  video.chunkId = "00dc";
+  video.chunks = FixturePictures("video_only");
+  video.chunks[video.chunks.size() - 2] += video.chunks.back();
+  video.chunks.pop_back();
+  return WriteTestAvi({video}).bytes;
+}
+
 class Mpeg1PicturesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(host_.Factory(), nullptr); }
@@ -41,19 +57,46 @@ class Mpeg1PicturesTest : public ::testing::Test {
   // Opens `movie` with the driven sound output and reads ffmpeg's pictures
   // of it.
   void Open(const std::string& movie) {
+    OpenFile(MoviePath(movie), movie);
+    ASSERT_EQ(entries_, frames_);
+  }
+
+  // Opens the file at `path`, whose pictures are those of `movie`.
+  void OpenFile(const std::string& path, const std::string& movie) {
     if (object_ != nullptr) object_->Release();
     object_ = nullptr;
     ASSERT_EQ(host_.Factory()(MORVA_VIDEO2_VERSION, &object_, nullptr, &sound_), S_OK);
-    const std::u16string path = Wide(MoviePath(movie));
-    ASSERT_EQ(object_->Open(path.c_str(), FALSE), S_OK);
+    ASSERT_EQ(object_->Open(Wide(path).c_str(), FALSE), S_OK);
     VideoInfo info{};
     ASSERT_EQ(object_->GetVideoInfo(&info), S_OK);
-    frames_ = info.frameCount;
+    entries_ = info.frameCount;
     const std::string raw = folder_.File(movie + ".yuv");
     ASSERT_TRUE(RunFfmpeg("-i " + MoviePath(movie) + " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p " + raw));
     reference_ = ReadBytes(raw);
-    ASSERT_EQ(reference_.size(), static_cast<std::size_t>(frames_) * kPictureBytes);
+    ASSERT_EQ(reference_.size() % kPictureBytes, 0u);
+    frames_ = static_cast<LONGLONG>(reference_.size() / kPictureBytes);
     ASSERT_EQ(object_->Play(), S_OK);
+  }
+
+  // Each frame is due exactly from its entry's time on and shows ffmpeg's
+  // picture of that number; all of them come, the last one too, and then
+  // the movie ends.
+  void ExpectEveryPicture() {
+    std::vector<BYTE> pixels;
+    for (LONGLONG n = 0; n < frames_; ++n) {
+      sound_.SetClock(StartOf(n));
+      ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << n;
+      sound_.SetClock(StartOf(n) - 1);
+      EXPECT_FALSE(object_->IsNextFrame()) << n;
+      sound_.SetClock(StartOf(n));
+      const FrameRequest request = TakeFrame(&pixels);
+      ASSERT_EQ(request.frameNumber, n);
+      EXPECT_EQ(request.time, StartOf(n));
+      ExpectFfmpegsPicture(request, pixels);
+    }
+    sound_.SetClock(LLONG_MAX);
+    EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
+    EXPECT_FALSE(object_->IsNextFrame());
   }
 
   LONG Status() {
@@ -103,32 +146,25 @@ class Mpeg1PicturesTest : public ::testing::Test {
   IMorvaVideo2* object_ = nullptr;
   ScratchFolder folder_;
   std::vector<unsigned char> reference_;
-  LONGLONG frames_ = 0;
+  LONGLONG frames_ = 0;   // ffmpeg's pictures
+  LONGLONG entries_ = 0;  // the file's frame count
 };
 
-// Each frame is due exactly from its entry's time on and shows ffmpeg's
-// picture of that number; all of them come, the last one too, and then the
-// movie ends.
 TEST_F(Mpeg1PicturesTest, EveryPictureComesUnderItsOwnNumberAndTime) {
   for (const char* movie : kMovies) {
     SCOPED_TRACE(movie);
     Open(movie);
-    std::vector<BYTE> pixels;
-    for (LONGLONG n = 0; n < frames_; ++n) {
-      sound_.SetClock(StartOf(n));
-      ASSERT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; })) << n;
-      sound_.SetClock(StartOf(n) - 1);
-      EXPECT_FALSE(object_->IsNextFrame()) << n;
-      sound_.SetClock(StartOf(n));
-      const FrameRequest request = TakeFrame(&pixels);
-      ASSERT_EQ(request.frameNumber, n);
-      EXPECT_EQ(request.time, StartOf(n));
-      ExpectFfmpegsPicture(request, pixels);
-    }
-    sound_.SetClock(LLONG_MAX);
-    EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
-    EXPECT_FALSE(object_->IsNextFrame());
+    ExpectEveryPicture();
   }
+}
+
+// The picture beyond the last chunk's entry comes too, under the next
+// number, one frame later.
+TEST_F(Mpeg1PicturesTest, BothPicturesOfALastChunkHoldingTwoCome) {
+  const TempFile movie(LastTwoPicturesInOneChunk(), ".avi");
+  OpenFile(movie.path(), "video_only");
+  ASSERT_EQ(entries_, frames_ - 1);
+  ExpectEveryPicture();
 }
 
 // Every frame, from the last down to the first, so that each seek leaves a

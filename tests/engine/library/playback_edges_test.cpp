@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -83,8 +84,9 @@ TEST_F(PlaybackEdgesTest, AMovieWithFfmpegsOwnMpeg1TagPlays) {
   VideoInfo info{};
   ASSERT_EQ(object_->GetVideoInfo(&info), S_OK);
   EXPECT_EQ(info.frameCount, 25);
-  // The decoder may keep the last of the 25 pictures.
-  EXPECT_GE(PlayToTheEnd(object_, sound_, kWidth, kHeight).size(), 24u);
+  std::vector<LONGLONG> every(25);
+  std::iota(every.begin(), every.end(), 0);
+  EXPECT_EQ(PlayToTheEnd(object_, sound_, kWidth, kHeight), every);
 }
 
 // Play while playing, and Play to resume from a pause, keep the silent

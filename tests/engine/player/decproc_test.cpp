@@ -200,6 +200,24 @@ TEST_F(DecprocTest, AnMpegPacketThatCompletesNoPictureGivesNothing) {
   EXPECT_EQ(block, nullptr);
 }
 
+// A flush drops the pictures the decoder holds back without decoding any:
+// a drain after it gives nothing.
+TEST_F(DecprocTest, AnMpegFlushDecodesNoneOfTheHeldPictures) {
+  SetFakeMpegPictureDelay(3);
+  TypeHolder input(VideoType(FOURCC_MPG1, 32, 16));
+  TypeHolder output(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));
+  Held<CVideoDecproc_MPEG1> mpeg;
+  ASSERT_EQ(mpeg->SetMediaTypes(&input.type, &output.type), S_OK);
+  Block block;
+  for (const BYTE picture : {1, 2, 3}) EXPECT_EQ(DecodeOne(mpeg.wrapper, {picture}, &block), 0);
+  mpeg->Flush();
+  EXPECT_EQ(FakeLog().decodeCalls, 0);
+  int size = 0;
+  BYTE* out = nullptr;
+  EXPECT_EQ(mpeg->Decode(nullptr, &size, &out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
 TEST_F(DecprocTest, AHiddenVp8FrameRepeatsThePreviousPictureButNotBeforeTheFirst) {
   TypeHolder input(VideoType(FOURCC_VP80, 32, 16));
   TypeHolder output(VideoType(FOURCC_YV12, 32, 16, MEDIASUBTYPE_YV12));
@@ -397,6 +415,39 @@ TEST_F(RealDecprocTest, VideoPacketsBecomeYv12BlocksTheFrameReaderCanSplit) {
     EXPECT_EQ(fromPackets, !c.pictures ? 0 : mpeg1 ? 24 : 25);
     EXPECT_EQ(pictures, c.pictures ? 25 : 0);
   }
+}
+
+// After a flush with pictures of a packet of five held, decoding from the
+// next group gives what a fresh decoder gives, and nothing from before.
+TEST_F(RealDecprocTest, AfterAnMpegFlushTheNextGroupDecodesAsInAFreshDecoder) {
+  const std::vector<std::string> packets = StreamPackets("video_only", 0);
+  ASSERT_EQ(packets.size(), 25u);  // groups of 6
+  TypeHolder input(VideoType(FOURCC_MPG1, kFixtureWidth, kFixtureHeight));
+  TypeHolder output(VideoType(FOURCC_YV12, kFixtureWidth, kFixtureHeight, MEDIASUBTYPE_YV12));
+  const auto picturesFrom = [&](IMorvaDecproc* wrapper, std::size_t first) {
+    std::vector<std::string> pictures;
+    Block block;
+    const auto keep = [&](int bytes) {
+      if (bytes > 0) pictures.emplace_back(reinterpret_cast<const char*>(block.get()), bytes);
+      return bytes > 0;
+    };
+    for (std::size_t i = first; i < packets.size(); ++i) keep(DecodeOne(wrapper, packets[i], &block));
+    while (keep(DecodeBytes(wrapper, nullptr, 0, &block))) {
+    }
+    return pictures;
+  };
+  Held<CVideoDecproc_MPEG1> fresh;
+  ASSERT_EQ(fresh->SetMediaTypes(&input.type, &output.type), S_OK);
+  const std::vector<std::string> expected = picturesFrom(fresh.wrapper, 6);
+  ASSERT_EQ(expected.size(), 19u);
+
+  Held<CVideoDecproc_MPEG1> flushed;
+  ASSERT_EQ(flushed->SetMediaTypes(&input.type, &output.type), S_OK);
+  Block block;
+  DecodeOne(flushed.wrapper, packets[0] + packets[1] + packets[2] + packets[3] + packets[4], &block);
+  flushed->Flush();
+  EXPECT_EQ(DecodeBytes(flushed.wrapper, nullptr, 0, &block), 0);
+  EXPECT_TRUE(picturesFrom(flushed.wrapper, 6) == expected);
 }
 
 // Packets of the file's own frames, ten in one packet: four frames fill a

@@ -61,16 +61,17 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
     picture_.assign(static_cast<std::size_t>(pitch * size_.height + pitch * chroma), 0);
     return S_OK;
   }
-  // With a picture delay (MPEG only), as libavcodec's MPEG-1 decoder: each
-  // packet's picture comes out with the next packet, the last one with a
-  // call without data (logged "V-").
+  // With a picture delay of d (MPEG only), as libavcodec's MPEG-1 decoder
+  // for d = 1: each packet's picture comes out with the packet d later, the
+  // last d ones with calls without data (logged "V-").
   HRESULT STDMETHODCALLTYPE Decode(const BYTE* data, int size, VideoFrameDesc* frame) override {
     if (PictureDelay() == 0) return DecodeNow(data, size, frame);
     if (data == nullptr) LogDecode("V-");
-    std::vector<BYTE> shown;
-    shown.swap(held_);
-    if (data != nullptr && size > 0) held_.assign(data, data + size);
-    if (shown.empty()) return ready_ ? S_FALSE : E_FAIL;
+    if (data != nullptr && size > 0) held_.emplace_back(data, data + size);
+    const bool holds = data != nullptr && static_cast<int>(held_.size()) <= PictureDelay();
+    if (held_.empty() || holds) return ready_ ? S_FALSE : E_FAIL;
+    const std::vector<BYTE> shown = std::move(held_.front());
+    held_.pop_front();
     return DecodeNow(shown.data(), static_cast<int>(shown.size()), frame);
   }
   HRESULT DecodeNow(const BYTE* data, int size, VideoFrameDesc* frame) {
@@ -109,9 +110,14 @@ class FakeVideoDecoder final : public FakeComponent<Interface> {
   }
   // The MPEG interface's (VP8's has none).
   int STDMETHODCALLTYPE PictureDelay() { return kIsMpeg ? fakeMpegPictureDelay.load() : 0; }
+  HRESULT STDMETHODCALLTYPE Flush() {
+    LogDecode("F");
+    held_.clear();
+    return ready_ ? S_OK : E_FAIL;
+  }
 
  private:
-  std::vector<BYTE> held_;
+  std::deque<std::vector<BYTE>> held_;
   FrameSize size_{};
   bool ready_ = false;
   std::vector<BYTE> picture_;

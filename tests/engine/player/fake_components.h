@@ -22,11 +22,12 @@ struct FakeComponentLog {
 };
 
 FakeComponentLog& FakeLog();
-// The fake MPEG decoders hand each picture out `packets`
-// (0 or 1) packets late, as libavcodec's does (1); ResetFakes sets 0.
+// The fake MPEG decoders hand each picture out `packets` packets late, as
+// libavcodec's does (1; the player serves 0 and 1); ResetFakes sets 0.
 void SetFakeMpegPictureDelay(int packets);
-// "V<first byte>" or "A<length>" for every packet a fake decoder was given,
-// in order; safe to read while the worker decodes.
+// "V<first byte>" or "A<length>" for every packet a fake decoder decoded,
+// "V-" for a call without data and "F" for a flush, in order; safe to read
+// while the worker decodes.
 std::vector<std::string> FakeDecodeOrder();
 void ResetFakes();
 // The table with the fake factories installed as the library's own.

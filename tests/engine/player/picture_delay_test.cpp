@@ -1,9 +1,7 @@
 // A decoder whose pictures trail their packets by one (libavcodec's MPEG-1
 // decoder holds each reference picture back): every picture still carries
 // its own packet's number and time, the last one is drained before the
-// stream ends, and a seek drops what the decoder held first.
-#include <algorithm>
-
+// stream ends, and a seek drops what the decoder held, undecoded, first.
 #include "player_fixture.h"
 
 namespace {
@@ -29,11 +27,11 @@ TEST_F(PictureDelayTest, EachPictureCarriesItsOwnPacketsNumberAndTheLastIsDraine
     EXPECT_EQ(pixels[0], n + 1);
   }
   EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
-  const std::vector<std::string> order = FakeDecodeOrder();
-  EXPECT_EQ(std::count(order.begin(), order.end(), "V-"), 2);  // the open's flush, and the end
+  // The open's flush; at the end the drain goes on until nothing comes.
+  EXPECT_EQ(FakeDecodeOrder(), (std::vector<std::string>{"F", "V1", "V2", "V3", "V4", "V-", "V5", "V-"}));
 }
 
-// The seek drains the decoder before the first packet after it; that
+// The seek flushes the decoder before the first packet after it; that
 // packet shows nothing, the next one hands out its picture. A seek to the
 // last frame shows it from the drain.
 TEST_F(PictureDelayTest, ASeekDropsWhatTheDecoderHeldAndLandsOnItsFrame) {
@@ -54,7 +52,7 @@ TEST_F(PictureDelayTest, ASeekDropsWhatTheDecoderHeldAndLandsOnItsFrame) {
     EXPECT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ENDED; }));
     const std::vector<std::string> order = FakeDecodeOrder();
     ASSERT_GT(order.size(), before);
-    EXPECT_EQ(order[before], "V-");
+    EXPECT_EQ(order[before], "F");
   }
 }
 
