@@ -250,8 +250,9 @@ int CMorvaPlayer::Step() {
     read = true;
   }
   const int idle = read ? 0 : 1;
-  if (!MayDecode()) return idle;
-  if (!DecodedRoomFor(pending_.Head()->record->owner)) return idle;
+  const bool decode = MayDecode() && DecodedRoomFor(pending_.Head()->record->owner);
+  if (read || decode) EndStepFailure();
+  if (!decode) return idle;
   const HRESULT decoded = DecodeHeadPacket();
   return FAILED(decoded) ? decoded : 0;
 }
