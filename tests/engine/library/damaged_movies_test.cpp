@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "host_playback.h"
@@ -135,7 +136,8 @@ TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorAndASeekThe
 // ERROR the worker makes the read again after each idle wait and decodes
 // nothing; the first read that works returns the movie to PLAYING before
 // anything it brings can be taken, and the movie plays on to its end. The
-// first chunk that failed is lost as a damaged one is, at most one picture.
+// first chunk that failed is lost as a damaged one is, and with it the
+// pictures of its group of six that need it: one run of at most six frames.
 // With sound and without (where nothing else would hold off the end).
 TEST_F(HostPlaybackTest, AReaderThatReadsAgainReturnsTheMovieFromErrorToPlaying) {
   struct Case {
@@ -190,11 +192,14 @@ TEST_F(HostPlaybackTest, AReaderThatReadsAgainReturnsTheMovieFromErrorToPlaying)
     }));
     takeQueued();
     EXPECT_FALSE(takenInError);
-    const std::vector<LONGLONG> all = FramesFromTo(0, c.lastFrame);
-    EXPECT_TRUE(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<>()) == frames.end());
-    EXPECT_TRUE(std::includes(all.begin(), all.end(), frames.begin(), frames.end()));
-    EXPECT_GE(frames.size() + 1, all.size());
+    ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), c.lastFrame);
+    EXPECT_TRUE(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<>()) == frames.end());
+    const std::vector<LONGLONG> all = FramesFromTo(0, c.lastFrame);
+    std::vector<LONGLONG> lost;
+    std::set_difference(all.begin(), all.end(), frames.begin(), frames.end(), std::back_inserter(lost));
+    EXPECT_LE(lost.size(), 6u);
+    EXPECT_TRUE(lost.empty() || lost.back() - lost.front() + 1 == static_cast<LONGLONG>(lost.size()));
   }
 }
 
