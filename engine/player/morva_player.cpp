@@ -166,6 +166,13 @@ void CMorvaPlayer::FailStep() {
   status_ = MORVA_STATUS_ERROR;
 }
 
+// A step that works again ends the error, before anything it decodes can
+// be taken.
+void CMorvaPlayer::EndStepFailure() {
+  XAutoLock guard(this);
+  if (status_ == MORVA_STATUS_ERROR) status_ = statusBeforeError_;
+}
+
 bool CMorvaPlayer::IsOpenForPlayback() { return sound_ != nullptr && Status() >= MORVA_STATUS_STOPPED; }
 
 // ---- Commands -------------------------------------------------------------

@@ -74,6 +74,7 @@ class CMorvaPlayer final : public IMorvaPlayer,
   // What GetStatus reports; the caller holds the player lock.
   LONG ReportedStatus() const;
   void FailStep();
+  void EndStepFailure();
   bool IsOpenForPlayback();
 
   HRESULT OpenStreams(int* videoIndex, int* audioIndex);

@@ -271,12 +271,14 @@ int CMorvaPlayer::Step() {
   }
   const int idle = read ? 0 : 1;
   // Held pictures come before the packets after the stream's last one.
-  if (StreamContext* draining = DrainingContext()) {
+  StreamContext* draining = DrainingContext();
+  const bool decode = MayDecode() && DecodedRoomFor(pending_.Head()->record->owner);
+  if (read || draining != nullptr || decode) EndStepFailure();
+  if (draining != nullptr) {
     const HRESULT drained = DrainHeldPicture(draining);
     return FAILED(drained) ? drained : 0;
   }
-  if (!MayDecode()) return idle;
-  if (!DecodedRoomFor(pending_.Head()->record->owner)) return idle;
+  if (!decode) return idle;
   const HRESULT decoded = DecodeHeadPacket();
   return FAILED(decoded) ? decoded : 0;
 }

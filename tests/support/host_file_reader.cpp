@@ -46,7 +46,10 @@ int HostFileReader::Read(void* buffer, int bytes) {
   if (file_ == nullptr || bytes <= 0) return 0;
   const long read = ++reads_;
   const long failed = failedRead_.load();
-  if (failed > 0 && (read == failed || (failForGood_ && read > failed))) return 0;
+  if (failed > 0 && (read == failed || (failForGood_ && read > failed))) {
+    ++failedReads_;
+    return 0;
+  }
   return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(bytes), file_));
 }
 

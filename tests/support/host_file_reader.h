@@ -38,6 +38,8 @@ class HostFileReader final : public IMorvaVideoFileReader {
   // Read number `n` (counted from 1) returns 0; with `forGood`, every read
   // from it on.
   void FailRead(long n, bool forGood = false);
+  // The reads that returned 0 because they were told to.
+  long FailedReads() const { return failedReads_.load(); }
   // The thread of every call but AddRef, Release and QueryInterface.
   std::vector<std::thread::id> CallThreads();
 
@@ -50,6 +52,7 @@ class HostFileReader final : public IMorvaVideoFileReader {
   std::atomic<bool> open_{false};
   std::atomic<long> failedRead_{0};
   std::atomic<bool> failForGood_{false};
+  std::atomic<long> failedReads_{0};
   std::mutex threadsLock_;
   std::vector<std::thread::id> threads_;
   std::FILE* file_ = nullptr;

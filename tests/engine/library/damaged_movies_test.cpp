@@ -1,10 +1,15 @@
 // Movies that play as far as they can: a damaged chunk or a failed read
-// loses at most its packet, a reader that fails for good leaves the movie
-// in ERROR without using the processor and a seek recovers it, and sound
-// far behind its pictures in the file still plays.
+// loses at most its packet, a reader that fails leaves the movie in ERROR
+// without using the processor until it reads again, a seek in ERROR plays
+// from its point, and sound far behind its pictures in the file still
+// plays.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "host_playback.h"
@@ -96,7 +101,11 @@ TEST_F(HostPlaybackTest, AReadThatFailsOnceLosesNothing) {
   EXPECT_EQ(rest.frames, FramesFromTo(0, kLastFrame));
 }
 
-TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorUntilASeekRecoversIt) {
+// The seek runs in ERROR, as the reader still fails: the sound starts
+// again for the playing movie, whose next read fails once more. The first
+// chunk after the seek, read twice in vain, is lost as a damaged one is:
+// the picture of frame 0.
+TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorAndASeekThenPlaysFromItsPoint) {
   Create();
   ASSERT_EQ(Open("vp8_mp2"), S_OK);
   PlayFor(3, 0);
@@ -109,12 +118,89 @@ TEST_F(HostPlaybackTest, AReaderThatFailsForGoodLeavesTheMovieInErrorUntilASeekR
   EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.3);
   EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
 
-  reader_.FailRead(0);
   ASSERT_EQ(object_->Seek(0, MORVA_SEEK_TIME), S_OK);
-  EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+  const long failed = reader_.FailedReads();
+  const std::vector<std::string> calls = sound_.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "Stop");
+  EXPECT_EQ(calls.back(), "Start");
+  ASSERT_TRUE(WaitFor([&] { return reader_.FailedReads() > failed && Status() == MORVA_STATUS_ERROR; }));
+  reader_.FailRead(0);
+  ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_PLAYING; }));
   const Played played = PlayToTheEnd();
   EXPECT_EQ(Status(), MORVA_STATUS_ENDED);
-  EXPECT_EQ(played.frames, FramesFromTo(0, kLastFrame));
+  EXPECT_EQ(played.frames, FramesFromTo(1, kLastFrame));
+}
+
+// A reader that fails for good from some read on, then reads again. In
+// ERROR the worker makes the read again after each idle wait and decodes
+// nothing; the first read that works returns the movie to PLAYING before
+// anything it brings can be taken, and the movie plays on to its end. The
+// first chunk that failed is lost as a damaged one is, and with it the
+// pictures of its group of six that need it: one run of at most six frames.
+// With sound and without (where nothing else would hold off the end).
+TEST_F(HostPlaybackTest, AReaderThatReadsAgainReturnsTheMovieFromErrorToPlaying) {
+  struct Case {
+    const char* movie;
+    LONGLONG lastFrame;
+  };
+  const Case cases[] = {{"mpeg1_noise", 99}, {"video_only", 24}};
+  Create();
+  std::vector<BYTE> pixels(kMovieWidth * kMovieHeight * 4);
+  std::vector<LONGLONG> frames;
+  bool takenInError = false;
+  // Every queued frame, due or not, each with the status right after it.
+  auto takeQueued = [&] {
+    FrameRequest request{pixels.data(), 0, kMovieWidth * 4, kMovieWidth, kMovieHeight, MORVA_PIXFMT_RGB32, -1, -1};
+    while (object_->GetFrame(&request, FALSE) == S_OK) {
+      frames.push_back(request.frameNumber);
+      if (Status() == MORVA_STATUS_ERROR) takenInError = true;
+    }
+    sound_.Pull(441);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.movie);
+    frames.clear();
+    // Nothing is taken before the failure is set, so the read-ahead stops
+    // short of the end.
+    ASSERT_EQ(Open(c.movie), S_OK);
+    ASSERT_EQ(object_->Play(), S_OK);
+    sound_.SetClock(LLONG_MAX);
+    const long failedBefore = reader_.FailedReads();
+    reader_.FailRead(reader_.Reads() + 1, true);
+    ASSERT_TRUE(WaitFor([&] {
+      takeQueued();
+      return reader_.FailedReads() > failedBefore && Status() == MORVA_STATUS_ERROR;
+    }));
+    // What was decoded before the failure is taken; a read made again in
+    // ERROR fails and brings nothing.
+    takeQueued();
+    const long failed = reader_.FailedReads();
+    ASSERT_TRUE(WaitFor([&] { return reader_.FailedReads() > failed; }));
+    FrameRequest none{pixels.data(), 0, kMovieWidth * 4, kMovieWidth, kMovieHeight, MORVA_PIXFMT_RGB32, -1, -1};
+    EXPECT_EQ(object_->GetFrame(&none, FALSE), E_FAIL);
+    EXPECT_EQ(object_->Play(), MORVA_E_NOT_OPEN);
+    EXPECT_EQ(Status(), MORVA_STATUS_ERROR);
+
+    takenInError = false;
+    reader_.FailRead(0);
+    EXPECT_TRUE(WaitFor([&] { return Status() != MORVA_STATUS_ERROR; }));
+    EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
+    EXPECT_TRUE(WaitFor([&] {
+      takeQueued();
+      return Status() == MORVA_STATUS_ENDED;
+    }));
+    takeQueued();
+    EXPECT_FALSE(takenInError);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), c.lastFrame);
+    EXPECT_TRUE(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<>()) == frames.end());
+    const std::vector<LONGLONG> all = FramesFromTo(0, c.lastFrame);
+    std::vector<LONGLONG> lost;
+    std::set_difference(all.begin(), all.end(), frames.begin(), frames.end(), std::back_inserter(lost));
+    EXPECT_LE(lost.size(), 6u);
+    EXPECT_TRUE(lost.empty() || lost.back() - lost.front() + 1 == static_cast<LONGLONG>(lost.size()));
+  }
 }
 
 // Each command is taken in ERROR; while the reader still fails, the movie

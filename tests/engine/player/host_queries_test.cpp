@@ -1,12 +1,14 @@
 // What the host's queries report in each status, and how each host pixel
 // format is written.
+#include <climits>
+
 #include "player_fixture.h"
 
 namespace {
 
 // A picture due at clock 0 is reported while playing, while paused and in
 // the end status (here after a seek back from the end), never while stopped
-// or after a failed step.
+// or in error (every read fails).
 TEST_F(PlayerTest, ADuePictureIsReportedWhilePlayingPausedOrEnded) {
   std::vector<BYTE> pixels(kWidth * kHeight * 4);
   FrameRequest request{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
@@ -32,7 +34,7 @@ TEST_F(PlayerTest, ADuePictureIsReportedWhilePlayingPausedOrEnded) {
       {"playing", 0, play, MORVA_STATUS_PLAYING, TRUE},
       {"paused", 0, pause, MORVA_STATUS_PAUSED, TRUE},
       {"ended", 0, endThenSeekBack, MORVA_STATUS_ENDED, TRUE},
-      {"after a failed step", 1, nothing, MORVA_STATUS_ERROR, FALSE},
+      {"in error", INT_MAX, nothing, MORVA_STATUS_ERROR, FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,7 +43,7 @@ TEST_F(PlayerTest, ADuePictureIsReportedWhilePlayingPausedOrEnded) {
     ScriptMovie(1, false);
     script_.failReads = c.failReads;
     ASSERT_EQ(OpenScript(), S_OK);
-    ASSERT_TRUE(ReadsReach(2 + c.failReads));
+    ASSERT_TRUE(ReadsReach(2));  // the packet and the end, or two failures
     c.reach();
     sound_.SetClock(0);
     EXPECT_EQ(Status(), c.status);

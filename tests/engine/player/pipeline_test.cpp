@@ -93,15 +93,14 @@ TEST_F(PlayerTest, TheEndStatusReturnsAfterPauseAndPlayUntilASeek) {
   EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
 }
 
-// A failed read sets the error status; the chain stays open, and after a
-// stop playing goes on.
-TEST_F(PlayerTest, AFailedStepSetsTheErrorStatusAndLaterStepsGoOn) {
+// A failed read sets the error status and is made again; the first one
+// that works returns the movie to the status the failure replaced (the
+// second read comes only once the first has set the error).
+TEST_F(PlayerTest, AFailedStepSetsTheErrorStatusUntilTheStepMadeAgainWorks) {
   ScriptMovie(2, false);
   script_.failReads = 1;
   ASSERT_EQ(OpenScript(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return Status() == MORVA_STATUS_ERROR; }));
-  EXPECT_EQ(object_->Play(), MORVA_E_NOT_OPEN);
-  ASSERT_EQ(object_->Stop(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return DemuxerReads() >= 2 && Status() == MORVA_STATUS_STOPPED; }));
   ASSERT_EQ(object_->Play(), S_OK);
   std::vector<BYTE> pixels;
   EXPECT_EQ(TakeFrameAt(0, &pixels).frameNumber, 0);
