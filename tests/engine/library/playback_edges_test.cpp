@@ -93,7 +93,7 @@ struct ClockOrigin {
   WallClock::time_point earliest;
   WallClock::time_point latest;
 
-  // From then on the clock has passed `time` (100 ns units).
+  // The wall time by which the clock has surely passed `time` (100 ns units).
   WallClock::time_point Passes(LONGLONG time) const { return latest + std::chrono::nanoseconds(time * 100); }
   // The most it can read at `now`.
   LONGLONG AtMost(WallClock::time_point now) const {
