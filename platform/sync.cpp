@@ -1,9 +1,17 @@
 #include "platform/sync.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/kernel_object.h"
+#include "platform/test_hooks.h"
+
+namespace {
+std::atomic<int> blockedUntimedWaits{0};
+}
+
+int PlatformBlockedUntimedWaits() { return blockedUntimedWaits.load(); }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   pthread_mutexattr_t attributes;
@@ -39,7 +47,11 @@ DWORD EventObject::Wait(DWORD milliseconds) {
   if (milliseconds == 0) {
     if (!signalled_) return WAIT_TIMEOUT;
   } else if (milliseconds == INFINITE) {
-    changed_.wait(lock, isSignalled);
+    if (!signalled_) {
+      ++blockedUntimedWaits;
+      changed_.wait(lock, isSignalled);
+      --blockedUntimedWaits;
+    }
   } else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), isSignalled)) {
     return WAIT_TIMEOUT;
   }

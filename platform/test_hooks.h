@@ -1,4 +1,5 @@
-// Hooks that make platform calls fail on demand; only tests call them.
+// Hooks that make platform calls fail on demand or show how far other
+// threads have got; only tests call them.
 #pragma once
 
 #include "platform/win_types.h"
@@ -9,3 +10,8 @@ void PlatformFailTaskAllocs(int count);
 // The next Lock of any secondary buffer fails with `error`;
 // DSERR_BUFFERLOST also loses the buffer. S_OK clears a pending failure.
 void DirectSoundFailNextLock(HRESULT error);
+
+// Threads now blocked in an untimed wait on an event that was not set when
+// they began it. A test waits for the count to rise to know that another
+// thread has got as far as such a wait, e.g. a sender waiting for its reply.
+int PlatformBlockedUntimedWaits();

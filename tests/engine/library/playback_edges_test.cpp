@@ -89,26 +89,63 @@ TEST_F(PlaybackEdgesTest, AMovieWithFfmpegsOwnMpeg1TagPlays) {
   EXPECT_EQ(PlayToTheEnd(object_, sound_, kWidth, kHeight), every);
 }
 
+// The silent output's clock counts real time from an instant that the test
+// knows only to lie between two wall times.
+struct ClockOrigin {
+  WallClock::time_point earliest;
+  WallClock::time_point latest;
+
+  // The wall time by which the clock has surely passed `time` (100 ns units).
+  WallClock::time_point Passes(LONGLONG time) const { return latest + std::chrono::nanoseconds(time * 100); }
+  // The most it can read at `now`.
+  LONGLONG AtMost(WallClock::time_point now) const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now - earliest).count() / 100;
+  }
+  // The clock held from a Pause(TRUE) made between `pausing` and `paused`
+  // to a resume made between `resuming` and `resumed`.
+  void Held(WallClock::time_point pausing, WallClock::time_point paused, WallClock::time_point resuming,
+            WallClock::time_point resumed) {
+    earliest += resuming - paused;
+    latest += resumed - pausing;
+  }
+};
+
 // Play while playing, and Play to resume from a pause, keep the silent
-// output's clock: the next frame is due at once, not as late as the movie
-// had played.
+// output's clock: once it has passed the next frame's start that frame is
+// due at once, not as late as the movie had played, and no frame is due
+// before its time.
 TEST_F(PlaybackEdgesTest, PlayAgainKeepsTheSilentOutputsClock) {
   Create(nullptr);
   ASSERT_EQ(OpenPath(MoviePath("video_only")), S_OK);
+  VideoInfo info{};
+  ASSERT_EQ(object_->GetVideoInfo(&info), S_OK);
+  // The player rounds frame times down to a multiple of 256.
+  const auto frameStart = [&](LONGLONG frame) { return (frame * 10000000 * info.scale / info.rate) & ~LONGLONG{255}; };
+  ClockOrigin origin{WallClock::now(), {}};
   ASSERT_EQ(object_->Play(), S_OK);
-  LONGLONG last = PlayFor(milliseconds(400), -1);
-  ASSERT_GE(last, 5);
+  origin.latest = WallClock::now();
+  LONGLONG last = -1;
+  ASSERT_TRUE(WaitFor([&] { return (last = TakeDueFrames(last)) >= 5; }));
+  const auto expectTheFramesDue = [&](const char* after) {
+    const LONGLONG before = last;
+    ASSERT_TRUE(WaitFor([&] { return WallClock::now() >= origin.Passes(frameStart(before + 1)); })) << after;
+    last = TakeDueFrames(before);
+    EXPECT_GT(last, before) << after;
+    EXPECT_LE(frameStart(last), origin.AtMost(WallClock::now())) << after;
+  };
   ASSERT_EQ(object_->Play(), S_OK);
-  EXPECT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; }, 200)) << "after Play while playing";
-  const LONGLONG beforePause = TakeDueFrames(last);
-  EXPECT_EQ(beforePause, last + 1);
+  expectTheFramesDue("Play while playing");
+  const auto pausing = WallClock::now();
   ASSERT_EQ(object_->Pause(TRUE), S_OK);
-  last = TakeDueFrames(beforePause);
+  const auto paused = WallClock::now();
+  last = TakeDueFrames(last);
+  // Time that a resume must not count.
   std::this_thread::sleep_for(milliseconds(100));
+  const auto resuming = WallClock::now();
   ASSERT_EQ(object_->Play(), S_OK);
+  origin.Held(pausing, paused, resuming, WallClock::now());
   EXPECT_EQ(Status(), MORVA_STATUS_PLAYING);
-  EXPECT_TRUE(WaitFor([&] { return object_->IsNextFrame() != FALSE; }, 200)) << "after Play while paused";
-  EXPECT_EQ(TakeDueFrames(last), last + 1);
+  expectTheFramesDue("Play while paused");
 }
 
 // Restores SDL's audio driver choice, which a disk capture changes for the

@@ -67,11 +67,10 @@ TEST_F(PlayerTest, CommandsWaitForThePictureInFlight) {
     ASSERT_TRUE(DecodeHeldAtGate());
     GateWatchdog watchdog;
     std::atomic<bool> done{false};
-    std::thread commander([&] {
+    std::thread commander = SendFromAnotherThread([&] {
       c.command(object_);
       done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(done);
     OpenDecodeGate();
     commander.join();
@@ -80,24 +79,28 @@ TEST_F(PlayerTest, CommandsWaitForThePictureInFlight) {
   }
 }
 
+// The rewind comes while entry 1 decodes, once entry 0's picture was taken:
+// entry 1's picture from before it would be due after it too, and is the
+// only one the seek has to drop.
 TEST_F(PlayerTest, ASeekAfterThePictureInFlightDropsIt) {
   ScriptGatedMovie(&script_);
   ShutDecodeGate();
   ASSERT_EQ(OpenScript(), S_OK);
   ASSERT_TRUE(DecodeHeldAtGate());
+  std::vector<BYTE> pixels(kWidth * kHeight * 4);
+  FrameRequest first{pixels.data(), 0, kWidth * 4, kWidth, kHeight, MORVA_PIXFMT_RGB32, -1, -1};
+  ASSERT_EQ(object_->GetFrame(&first, FALSE), S_OK);
+  ASSERT_EQ(first.frameNumber, 0);
   {
     GateWatchdog watchdog;
-    std::thread seeker([&] { object_->Seek(2 * kFrameTime, MORVA_SEEK_TIME); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread seeker = SendFromAnotherThread([&] { object_->Seek(0, MORVA_SEEK_TIME); });
     OpenDecodeGate();
     seeker.join();
   }
   ASSERT_EQ(object_->Play(), S_OK);
-  // Entry 1's picture, decoded from before the seek, is not shown.
-  std::vector<BYTE> pixels;
   const FrameRequest request = TakeFrameAt(0, &pixels);
-  EXPECT_EQ(request.frameNumber, 2);
-  EXPECT_EQ(pixels[0], 3);
+  EXPECT_EQ(request.frameNumber, 0);
+  EXPECT_EQ(pixels[0], 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "fake_components.h"
 #include "fake_demuxer.h"
 #include "media_types.h"
+#include "platform/test_hooks.h"
 #include "support/driven_sound.h"
 #include "support/host_file_reader.h"
 #include "support/wait_for.h"
@@ -34,6 +35,15 @@ inline bool SettlesAt(const std::function<int()>& count, int expected) {
   if (!WaitFor([&] { return count() >= expected; })) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return count() == expected;
+}
+
+// Starts `send`, which sends the worker a command, on a thread of its own
+// and returns that thread once the command waits for the worker's reply.
+inline std::thread SendFromAnotherThread(const std::function<void()>& send) {
+  const int blocked = PlatformBlockedUntimedWaits();
+  std::thread sender(send);
+  EXPECT_TRUE(WaitFor([blocked] { return PlatformBlockedUntimedWaits() > blocked; })) << "no reply awaited";
+  return sender;
 }
 
 inline int CountDecodes(char kind) {

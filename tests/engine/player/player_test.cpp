@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -279,8 +278,7 @@ TEST_F(PlayerTest, TenPostedCommandsWaitTheEleventhIsRefusedAndReleaseDropsThem)
   for (int i = 0; i < 10; ++i) EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), S_OK);
   EXPECT_EQ(player->PostCommand(PLAYER_CMD_OPEN, openRequest(), 0), E_FAIL);
   // The final command is synchronous, so it runs before any posted one.
-  std::thread releaser([player] { player->Release(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread releaser = SendFromAnotherThread([player] { player->Release(); });
   ReleaseHeldOpen();
   releaser.join();
   EXPECT_EQ(DemuxerOpens(), 1);

@@ -73,8 +73,7 @@ TEST_F(PlayerTest, ACloseOrASynchronousOpenDropsThePostedOpensStillWaiting) {
     WaitForHeldOpen();
     ASSERT_EQ(player->PostCommand(PLAYER_CMD_OPEN, NewOpenRequest(&reader_, &sound_), 0), S_OK);
     const UINT_PTR request = c.command == PLAYER_CMD_OPEN ? NewOpenRequest(&reader_, &sound_) : 0;
-    std::thread sender([&] { EXPECT_EQ(player->SendCommand(c.command, request, 0), S_OK); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread sender = SendFromAnotherThread([&] { EXPECT_EQ(player->SendCommand(c.command, request, 0), S_OK); });
     ReleaseHeldOpen();
     sender.join();
     EXPECT_EQ(StatusOf(player), c.status);
