@@ -7,6 +7,7 @@
 #include "core/codec/video_decoder_mpeg2.h"
 #include "support/component_ref.h"
 #include "tests/core/codec/codec_fixtures.h"
+#include "tests/core/codec/packed_yuv420.h"
 #include "tests/out_of_memory/failing_new.h"
 
 namespace {
@@ -16,18 +17,6 @@ constexpr int kHeight = 64;
 // Enough for the decoder's queue to take new memory in the middle of a
 // packet's pictures.
 constexpr std::size_t kPictures = 150;
-
-// The YV12 picture as one block, without the pitches' padding.
-Bytes Picture(const VideoFrameDesc& frame) {
-  Bytes picture;
-  for (int p = 0; p < 3; ++p) {
-    for (int y = 0; y < frame.height[p]; ++y) {
-      const BYTE* row = frame.plane[p] + y * frame.pitch[p];
-      picture.insert(picture.end(), row, row + frame.width[p]);
-    }
-  }
-  return picture;
-}
 
 struct Decoded {
   std::vector<Bytes> pictures;
@@ -62,11 +51,11 @@ Decoded DecodeAll(const std::vector<Bytes>& packets, bool inject) {
   for (const Bytes& packet : packets) {
     const HRESULT hr = DecodeThroughFailures(*decoder, &packet, frame, decoded, inject);
     EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
-    if (hr == S_OK) decoded.pictures.push_back(Picture(frame));
+    if (hr == S_OK) decoded.pictures.push_back(PackedYuv420(frame));
   }
   // The pictures still held come out through calls without data.
   while (DecodeThroughFailures(*decoder, nullptr, frame, decoded, inject) == S_OK) {
-    decoded.pictures.push_back(Picture(frame));
+    decoded.pictures.push_back(PackedYuv420(frame));
   }
   return decoded;
 }

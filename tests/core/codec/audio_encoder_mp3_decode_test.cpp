@@ -30,6 +30,13 @@ const Decoder kDecoders[] = {
      }},
 };
 
+// The stream at `path` as `decoder` gives it back; empty when it failed.
+Bytes DecodeWith(const Decoder& decoder, const std::string& path) {
+  const std::string raw = path + "." + decoder.name + ".raw";
+  if (std::system(decoder.command(path, raw).c_str()) != 0) return {};
+  return ReadBytes(raw);
+}
+
 // The frames of a stream, walked by their headers; -1 if anything but whole
 // frames of the one layer and rate is found.
 int CountFrames(const Bytes& stream, int layer, int sampleRate) {
@@ -106,9 +113,8 @@ TEST_F(Mp3Encoder, DecodersGiveBackEveryFrameAndTheSine) {
     const std::string path = folder_->File(name + ".mpa");
     WriteBytes(path, stream.bytes);
     for (const Decoder& decoder : kDecoders) {
-      const std::string raw = path + "." + decoder.name + ".raw";
-      ASSERT_EQ(std::system(decoder.command(path, raw).c_str()), 0) << decoder.name << " " << name;
-      const Bytes out = ReadBytes(raw);
+      const Bytes out = DecodeWith(decoder, path);
+      ASSERT_FALSE(out.empty()) << decoder.name << " " << name;
       EXPECT_EQ(out.size(), static_cast<std::size_t>(complete) * c.samplesPerFrame * s.channels * 2)
           << decoder.name << " " << name;
       EXPECT_NEAR(ToneFrequency(out, s.sampleRate, s.channels, 1000), 1000, 5) << decoder.name << " " << name;
@@ -143,9 +149,8 @@ TEST_F(Mp3Encoder, MidSideFramesDecodeAsWellAsStereoOnes) {
     const std::string path = folder_->File("music" + std::to_string(joint) + ".mp3");
     WriteBytes(path, stream.bytes);
     for (int d = 0; d < 2; ++d) {
-      const std::string raw = path + "." + kDecoders[d].name + ".raw";
-      ASSERT_EQ(std::system(kDecoders[d].command(path, raw).c_str()), 0) << kDecoders[d].name;
-      decoded[joint][d] = ReadBytes(raw);
+      decoded[joint][d] = DecodeWith(kDecoders[d], path);
+      ASSERT_FALSE(decoded[joint][d].empty()) << kDecoders[d].name;
     }
   }
   for (int d = 0; d < 2; ++d) {
@@ -197,9 +202,8 @@ TEST_F(Mp3Encoder, APeakAtTheQuantisersBoundDecodesWithEveryRow) {
     const std::string path = folder_->File(name + ".mpa");
     WriteBytes(path, stream.bytes);
     for (const Decoder& decoder : kDecoders) {
-      const std::string raw = path + "." + decoder.name + ".raw";
-      ASSERT_EQ(std::system(decoder.command(path, raw).c_str()), 0) << decoder.name << " " << name;
-      const Bytes out = ReadBytes(raw);
+      const Bytes out = DecodeWith(decoder, path);
+      ASSERT_FALSE(out.empty()) << decoder.name << " " << name;
       EXPECT_EQ(out.size(), static_cast<std::size_t>(complete) * kLayer3Granule * 2) << decoder.name << " " << name;
       EXPECT_GE(DecodedSnrDb(pcm, out, 1), 75) << decoder.name << " " << name;
     }

@@ -11,6 +11,7 @@
 #include "core/codec/video_decoder_mpeg2.h"
 #include "kit/media/packet_queue.h"
 #include "support/component_ref.h"
+#include "tests/core/codec/packed_yuv420.h"
 #include "tests/core/codec/scratch_suite.h"
 
 namespace {
@@ -19,18 +20,6 @@ constexpr int kWidth = 176;
 constexpr int kHeight = 144;
 constexpr int kPictures = 25;
 constexpr std::size_t kPictureBytes = kWidth * kHeight * 3 / 2;
-
-// The YV12 picture as ffmpeg writes raw yuv420p: Y, U, V without padding.
-Bytes PackedYuv420(const VideoFrameDesc& frame) {
-  Bytes picture;
-  for (const int plane : {0, 2, 1}) {
-    for (int y = 0; y < frame.height[plane]; ++y) {
-      const BYTE* row = frame.plane[plane] + static_cast<std::ptrdiff_t>(y) * frame.pitch[plane];
-      picture.insert(picture.end(), row, row + frame.width[plane]);
-    }
-  }
-  return picture;
-}
 
 std::vector<Bytes> PicturesPerPacket(const std::vector<Bytes>& pictures, std::size_t perPacket) {
   std::vector<Bytes> packets;

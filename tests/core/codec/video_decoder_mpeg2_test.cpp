@@ -8,6 +8,7 @@
 #include "kit/media/mpeg_video_syntax.h"
 #include "tests/core/codec/codec_fixtures.h"
 #include "support/component_ref.h"
+#include "tests/core/codec/packed_yuv420.h"
 #include "tests/core/codec/scratch_suite.h"
 
 namespace {
@@ -24,18 +25,6 @@ VideoFrameDesc Request(int format) {
   VideoFrameDesc frame{};
   frame.format = format;
   return frame;
-}
-
-// The YV12 picture as ffmpeg writes raw yuv420p: Y, U, V without padding.
-Bytes PackedYuv420(const VideoFrameDesc& frame) {
-  Bytes picture;
-  for (const int plane : {0, 2, 1}) {
-    for (int y = 0; y < frame.height[plane]; ++y) {
-      const BYTE* row = frame.plane[plane] + y * frame.pitch[plane];
-      picture.insert(picture.end(), row, row + frame.width[plane]);
-    }
-  }
-  return picture;
 }
 
 struct Decoded {
