@@ -42,10 +42,9 @@ inline constexpr morva::HRESULT MORVA_E_NOT_OPEN = static_cast<morva::HRESULT>(0
 
 // An open failed (nothing is open), or a read or decode of the open movie
 // failed (its reader or memory did). The worker tries again after each idle
-// wait of 10 ms and decodes nothing while it fails, so no frame falls due;
-// frames decoded before the failure can still be taken. The first step that
-// works returns the movie to the status it had before the failure, as a
-// seek does.
+// wait of 10 ms and decodes nothing new while it fails; frames decoded
+// before the failure can still be taken. The first step that works returns
+// the movie to the status it had before the failure, as a seek does.
 inline constexpr std::int32_t MORVA_STATUS_ERROR = -1;
 inline constexpr std::int32_t MORVA_STATUS_CLOSED = 0;    // nothing open
 inline constexpr std::int32_t MORVA_STATUS_OPENING = 1;   // an open is running
